@@ -1,0 +1,26 @@
+# The Debian packages the build and the tests need; ensure_packages installs
+# only those that are missing, so a second run installs nothing.
+MARROWBY_PACKAGES=(
+    g++ cmake ninja-build pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+    g++-mingw-w64-x86-64 mingw-w64-tools
+    wine wine64 xvfb xauth fonts-wqy-microhei imagemagick xdotool
+    clang libclang-rt-14-dev llvm
+    python3 python3-pefile
+)
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "${MARROWBY_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/pe_headers.h"
+#include "image/rva_translator.h"
+#include "support/pe_builder.h"
+
+namespace {
+
+// The index must answer exactly as the first-match scan does, including for
+// overlapping sections, empty ones, ends beyond 2^32 and places past the end
+// of the file.
+TEST(RvaTranslator, AgreesWithFirstMatchScanOnRandomTables) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 200; ++round) {
+        PeBuilder pe = MakePe();
+        int sections = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < sections; ++i) {
+            uint32_t va = (random() % 4) == 0 ? 0xFFFFF000u + (random() % 0x1000)
+                                              : 0x1000u * (random() % 8) + (random() % 0x300);
+            uint32_t raw = (random() % 5) == 0 ? 0 : random() % 0x2400;
+            AddSection(pe, {"s", 0, va, raw, static_cast<uint32_t>(0x400 + random() % 0x3000)});
+        }
+        Resize(pe, 0x400 + random() % 0x3000);
+        ImageBytes image = ImageOf(pe);
+        const uint8_t* nt = GetNtHeaders(image);
+        RvaTranslator translator = BuildRvaTranslator(image);
+        for (uint32_t rva = 0; rva < 0xA000; rva += 7)
+            ASSERT_EQ(TranslateRva(translator, rva), RvaToPointer(nt, image, rva)) << rva;
+        for (uint64_t high = 0xFFFFE000; high <= 0xFFFFFFFF; high += 5) {
+            uint32_t rva = static_cast<uint32_t>(high);
+            ASSERT_EQ(TranslateRva(translator, rva), RvaToPointer(nt, image, rva)) << rva;
+        }
+    }
+}
+
+TEST(RvaTranslator, LaterSectionNeverShadowsAnEarlierOne) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"small", 0, 0x1100, 0x100, 0x400});
+    AddSection(pe, {"big", 0, 0x1000, 0x1000, 0x800});
+    Resize(pe, 0x2000);
+    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
+    EXPECT_EQ(TranslateRva(translator, 0x1100) - pe.bytes.data(), 0x400);
+    EXPECT_EQ(TranslateRva(translator, 0x10FF) - pe.bytes.data(), 0x8FF);
+    EXPECT_EQ(TranslateRva(translator, 0x1200) - pe.bytes.data(), 0xA00);
+}
+
+TEST(RvaTranslator, EmptyImageTranslatesNothing) {
+    RvaTranslator translator = BuildRvaTranslator(ImageBytes{});
+    EXPECT_EQ(TranslateRva(translator, 0), nullptr);
+    EXPECT_EQ(TranslateRva(translator, 0x1000), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Names read from the file (section, module and function names) are byte
+// strings in the system's ANSI code page. Each window shows one in a fixed
+// field of UTF-16 units, terminator included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/image_bytes.h"
+
+constexpr size_t kSectionNameField = 9;
+constexpr size_t kExportModuleNameField = 16;
+constexpr size_t kExportFunctionNameField = 100;
+constexpr size_t kImportModuleNameField = 20;
+constexpr size_t kImportFunctionNameField = 30;
+
+// The text shown for a name that cannot be read at all.
+inline const std::u16string kNoNameText = u"-";
+
+// The bytes converted from the ANSI code page (Windows: CP_ACP with
+// MB_PRECOMPOSED; POSIX: the locale's character set). Bytes that do not form a
+// character in that code page each become U+FFFD on POSIX.
+std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count);
+
+#ifndef _WIN32
+// Chooses the character set that stands for the ANSI code page (an iconv
+// name such as "GBK"); null or "" returns to the locale's own. False when the
+// name is unknown (the previous choice stays).
+bool SetAnsiCharset(const char* charset);
+#endif
+
+// A name as its field shows it: whole when it takes at most fieldUnits - 1
+// units; otherwise its first fieldUnits - 2 units followed by "…", never
+// splitting a character.
+std::u16string FitNameToField(std::u16string text, size_t fieldUnits);
+
+// How many bytes of a name need reading to show it in a field of fieldUnits:
+// a character takes at most 4 bytes, so this many bytes always give more
+// units than the field holds, and reading further cannot change the text.
+constexpr size_t NameScanLimit(size_t fieldUnits) { return 4 * fieldUnits + 8; }
+
+// The name at `at` (read up to its zero byte or the end of the file) as its
+// field shows it, or "-" when `at` is not a place inside the file.
+std::u16string NameText(const ImageBytes& image, const uint8_t* at, size_t fieldUnits);

@@ -1,0 +1,18 @@
+// Upper-case hexadecimal texts as the windows show them: "%08lX" and "%04lX"
+// of a 32-bit value (zero-padded to at least 8 or 4 digits, never cut).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+std::u16string HexText(uint32_t value, int minDigits);
+inline std::u16string Hex8(uint32_t value) { return HexText(value, 8); }
+inline std::u16string Hex4(uint32_t value) { return HexText(value, 4); }
+
+// "Ord:%08lX" and "MemAddr:%08lX" of the import window, and the like.
+inline std::u16string PrefixedHex8(const char16_t* prefix, uint32_t value) {
+    return std::u16string(prefix) + Hex8(value);
+}
+
+// UTF-8 of a UTF-16 text, for the command line and test messages.
+std::string Utf8Of(const std::u16string& text);
