@@ -1,0 +1,158 @@
+#include "dialog_helpers.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "app/app_globals.h"
+#include "image/mapped_image.h"
+
+namespace {
+
+class DialogEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { PrepareDialogTests(); }
+};
+
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new DialogEnvironment);
+
+bool IsMessageBox(HWND window) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    return lstrcmpW(className, L"#32770") == 0 && GetDlgItem(window, 0xFFFF) != nullptr &&
+           IsWindowVisible(window);
+}
+
+struct BoxSearch {
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM param) {
+    if (IsMessageBox(window)) {
+        reinterpret_cast<BoxSearch*>(param)->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void PrepareDialogTests() {
+    g_hInstance = GetModuleHandleW(nullptr);
+    InitCommonControls();
+}
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring WindowText(HWND window) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(window, buffer, 1024);
+    return buffer;
+}
+
+std::wstring ItemText(HWND dialog, int id) {
+    wchar_t buffer[1024] = {};
+    GetDlgItemTextW(dialog, id, buffer, 1024);
+    return buffer;
+}
+
+int ListRowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::wstring ListCell(HWND list, int row, int column) {
+    wchar_t buffer[512] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+std::vector<ListColumnInfo> ListColumns(HWND list) {
+    std::vector<ListColumnInfo> columns;
+    for (int i = 0;; ++i) {
+        wchar_t buffer[256] = {};
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = buffer;
+        column.cchTextMax = 256;
+        if (!SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column))) break;
+        columns.push_back({buffer, column.cx});
+    }
+    return columns;
+}
+
+std::wstring LoadIntoGImage(const PeBuilder& pe, const std::string& name) {
+    std::wstring path = std::filesystem::path(WriteTempFile(pe, name)).wstring();
+    CloseMappedImage(&g_Image);
+    EXPECT_EQ(OpenMappedImage(path.c_str(), &g_Image), 1) << name;
+    return path;
+}
+
+SeenBox RunAnsweringMessageBox(const std::function<void()>& action) {
+    SeenBox seen;
+    DWORD thread = GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            BoxSearch search{nullptr};
+            EnumThreadWindows(thread, FindBox, reinterpret_cast<LPARAM>(&search));
+            if (search.found && !seen.seen) {
+                seen.seen = true;
+                seen.caption = WindowText(search.found);
+                seen.text = ItemText(search.found, 0xFFFF);
+                seen.owner = GetWindow(search.found, GW_OWNER);
+                PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+            } else if (search.found) {
+                PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+            }
+            Sleep(20);
+        }
+    });
+    action();
+    done = true;
+    watcher.join();
+    return seen;
+}
+
+HWND CreateDialogFor(int templateId, DLGPROC proc, HWND owner) {
+    return CreateDialogParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
+}
+
+namespace {
+std::function<void(HWND)>* g_Inspect = nullptr;
+
+void CALLBACK InspectTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND dialog = GetActiveWindow();
+    if (g_Inspect && dialog) (*g_Inspect)(dialog);
+    if (dialog) SendMessageW(dialog, WM_CLOSE, 0, 0);
+}
+}  // namespace
+
+INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner,
+                 const std::function<void(HWND)>& inspect) {
+    std::function<void(HWND)> copy = inspect;
+    g_Inspect = &copy;
+    SetTimer(nullptr, 0, 200, InspectTimer);
+    INT_PTR result = DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
+    g_Inspect = nullptr;
+    return result;
+}
+
+void PumpMessages(int milliseconds) {
+    DWORD until = GetTickCount() + milliseconds;
+    while (GetTickCount() < until) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
+}

@@ -1,0 +1,55 @@
+// Test-side services for driving the real dialogs in-process under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/pe_builder.h"
+
+// g_hInstance for this test executable, and the common controls; every test
+// executable calls it once through the gtest environment registered here.
+void PrepareDialogTests();
+
+std::wstring Wide(const std::u16string& text);
+std::wstring WindowText(HWND window);
+std::wstring ItemText(HWND dialog, int id);
+
+int ListRowCount(HWND list);
+std::wstring ListCell(HWND list, int row, int column);
+struct ListColumnInfo {
+    std::wstring heading;
+    int width;
+};
+std::vector<ListColumnInfo> ListColumns(HWND list);
+
+// Writes the fixture to a temporary file and opens it into g_Image (after
+// releasing what g_Image held). Returns the file's path.
+std::wstring LoadIntoGImage(const PeBuilder& pe, const std::string& name);
+
+// A message box seen (and answered with OK) while an action ran.
+struct SeenBox {
+    bool seen = false;
+    std::wstring caption;
+    std::wstring text;
+    HWND owner = nullptr;
+};
+
+// Runs `action` on this thread while a second thread waits for a message box
+// of this thread, records it, and presses its OK button. Returns the first
+// box seen (seen = false when none appeared while the action ran).
+SeenBox RunAnsweringMessageBox(const std::function<void()>& action);
+
+// Creates a template's dialog modeless (the same WM_INITDIALOG as a modal
+// one), so a test can read its controls; destroy it with DestroyWindow.
+HWND CreateDialogFor(int templateId, DLGPROC proc, HWND owner = nullptr);
+
+// Runs a modal dialog with DialogBoxParamW; once it is up, `inspect` runs on
+// this thread (from a timer), then the dialog gets `close` (WM_CLOSE unless
+// told otherwise). Returns DialogBoxParamW's result.
+INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner, const std::function<void(HWND)>& inspect);
+
+// Pumps this thread's messages for about `milliseconds`.
+void PumpMessages(int milliseconds);

@@ -1,0 +1,13 @@
+// Placeholder until the import window is built: it only closes.
+#include "views/import_window.h"
+
+INT_PTR CALLBACK ImportDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_CLOSE:
+            EndDialog(window, 0);
+            return TRUE;
+    }
+    return FALSE;
+}
