@@ -35,4 +35,6 @@ int OpenMappedImage(const PathChar* path, MappedImage* image);
 // record. Does nothing for an empty record.
 void CloseMappedImage(MappedImage* image);
 
-inline ImageBytes ImageOf(const MappedImage& image) { return {image.pBase, image.length}; }
+inline ImageBytes ImageOf(const MappedImage& image) {
+    return {image.pBase, image.length};
+}

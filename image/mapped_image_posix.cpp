@@ -35,7 +35,8 @@ int OpenMappedImage(const PathChar* path, MappedImage* image) {
         return 0;
     }
     size_t length = static_cast<size_t>(info.st_size);
-    void* buffer = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* buffer =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (buffer == MAP_FAILED) {
         close(fd);
         return 0;

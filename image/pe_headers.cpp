@@ -35,8 +35,7 @@ const uint8_t* GetFileHeader(const ImageBytes& image) {
 }
 
 const uint8_t* GetOptionalHeader(const ImageBytes& image) {
-    return PlaceAt(image, GetNtHeaders(image), kOptionalHeaderOffset,
-                   pe::kOptionalHeaderFixedPart);
+    return PlaceAt(image, GetNtHeaders(image), kOptionalHeaderOffset, pe::kOptionalHeaderFixedPart);
 }
 
 const uint8_t* GetFirstSection(const ImageBytes& image) {

@@ -65,8 +65,9 @@ RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
 
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
     const std::vector<RvaSegment>& segments = translator.segments;
-    auto after = std::upper_bound(segments.begin(), segments.end(), uint64_t{rva},
-                                  [](uint64_t value, const RvaSegment& s) { return value < s.start; });
+    auto after =
+        std::upper_bound(segments.begin(), segments.end(), uint64_t{rva},
+                         [](uint64_t value, const RvaSegment& s) { return value < s.start; });
     if (after == segments.begin()) return nullptr;
     const RvaSegment& segment = *(after - 1);
     if (rva >= segment.end) return nullptr;

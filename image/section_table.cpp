@@ -9,8 +9,7 @@ SectionTable GetSectionTable(const ImageBytes& image) {
     SectionTable table;
     const uint8_t* fileHeader = GetFileHeader(image);
     uint16_t declared = 0;
-    if (!ReadU16At(image, fileHeader, offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections),
-                   &declared))
+    if (!ReadU16At(image, fileHeader, offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections), &declared))
         return table;
     table.first = GetFirstSection(image);
     size_t start = 0;

@@ -16,8 +16,7 @@ struct SectionTable {
 SectionTable GetSectionTable(const ImageBytes& image);
 
 // The address of header `index` of the table (index < table.count).
-const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& table,
-                                uint32_t index);
+const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& table, uint32_t index);
 
 // The three fields that place a section, widened so that sums cannot overflow.
 struct SectionRange {

@@ -38,7 +38,9 @@ std::u16string FitNameToField(std::u16string text, size_t fieldUnits);
 // How many bytes of a name need reading to show it in a field of fieldUnits:
 // a character takes at most 4 bytes, so this many bytes always give more
 // units than the field holds, and reading further cannot change the text.
-constexpr size_t NameScanLimit(size_t fieldUnits) { return 4 * fieldUnits + 8; }
+constexpr size_t NameScanLimit(size_t fieldUnits) {
+    return 4 * fieldUnits + 8;
+}
 
 // The name at `at` (read up to its zero byte or the end of the file) as its
 // field shows it, or "-" when `at` is not a place inside the file.

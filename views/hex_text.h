@@ -6,8 +6,12 @@
 #include <string>
 
 std::u16string HexText(uint32_t value, int minDigits);
-inline std::u16string Hex8(uint32_t value) { return HexText(value, 8); }
-inline std::u16string Hex4(uint32_t value) { return HexText(value, 4); }
+inline std::u16string Hex8(uint32_t value) {
+    return HexText(value, 8);
+}
+inline std::u16string Hex4(uint32_t value) {
+    return HexText(value, 4);
+}
 
 // "Ord:%08lX" and "MemAddr:%08lX" of the import window, and the like.
 inline std::u16string PrefixedHex8(const char16_t* prefix, uint32_t value) {

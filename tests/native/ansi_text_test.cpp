@@ -4,7 +4,9 @@
 
 namespace {
 
-std::u16string Ascii(size_t count, char16_t c = u'a') { return std::u16string(count, c); }
+std::u16string Ascii(size_t count, char16_t c = u'a') {
+    return std::u16string(count, c);
+}
 
 TEST(FitNameToField, WholeUpToFieldMinusOneUnitsElseCutWithEllipsis) {
     EXPECT_EQ(FitNameToField(Ascii(15), 16), Ascii(15));
@@ -26,7 +28,7 @@ TEST(NameText, ReadsToZeroOrEndOfFileAndDashOutside) {
     EXPECT_EQ(NameText(image, bytes, 30), u"ab");
     EXPECT_EQ(NameText(image, bytes + 3, 30), u"cd");  // runs to the end of the file
     EXPECT_EQ(NameText(image, bytes + 2, 30), u"");
-    EXPECT_EQ(NameText(image, bytes + 5, 30), u"-");   // one past the end
+    EXPECT_EQ(NameText(image, bytes + 5, 30), u"-");  // one past the end
     EXPECT_EQ(NameText(image, nullptr, 30), u"-");
 }
 
@@ -38,7 +40,7 @@ TEST(NameText, LongNameIsCutLikeTheWholeName) {
 
 #ifndef _WIN32
 class AnsiCharset : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetAnsiCharset(nullptr); }
 };
 

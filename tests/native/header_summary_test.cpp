@@ -69,9 +69,9 @@ TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
 TEST(HeaderSummary, CheckSumPadsToFourAndSubsystemToEight) {
     PeBuilder pe = MakePe();
     HeaderSummary zero = BuildHeaderSummary(ImageOf(pe));
-    EXPECT_EQ(zero.optionalHeader[9].text, u"0000");       // CheckSum 0
-    EXPECT_EQ(zero.optionalHeader[8].text, u"00000000");   // Subsystem 0
-    EXPECT_EQ(zero.fileHeader[2].text, u"00000000");       // TimeDateStamp 0
+    EXPECT_EQ(zero.optionalHeader[9].text, u"0000");      // CheckSum 0
+    EXPECT_EQ(zero.optionalHeader[8].text, u"00000000");  // Subsystem 0
+    EXPECT_EQ(zero.fileHeader[2].text, u"00000000");      // TimeDateStamp 0
     Put32(pe, OptionalHeaderOffset(pe) + 64, 0xFEDCBA98);
     EXPECT_EQ(BuildHeaderSummary(ImageOf(pe)).optionalHeader[9].text, u"FEDCBA98");
 }

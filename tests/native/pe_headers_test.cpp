@@ -12,8 +12,8 @@ size_t OffsetOf(const PeBuilder& pe, const uint8_t* at) {
 
 struct SignatureCase {
     const char* name;
-    uint8_t first, second;   // bytes at 0 and 1
-    uint8_t signature[4];    // bytes at e_lfanew
+    uint8_t first, second;  // bytes at 0 and 1
+    uint8_t signature[4];   // bytes at e_lfanew
     int expected;
 };
 

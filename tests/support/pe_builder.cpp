@@ -36,7 +36,9 @@ PeBuilder MakePe(uint32_t ntOffset) {
     return pe;
 }
 
-void Resize(PeBuilder& pe, size_t length) { pe.bytes.resize(length); }
+void Resize(PeBuilder& pe, size_t length) {
+    pe.bytes.resize(length);
+}
 
 void PutBytes(PeBuilder& pe, uint64_t offset, const void* data, size_t count) {
     if (pe.bytes.size() < offset + count) Resize(pe, offset + count);
@@ -44,7 +46,9 @@ void PutBytes(PeBuilder& pe, uint64_t offset, const void* data, size_t count) {
     for (size_t i = 0; i < count; ++i) pe.bytes[offset + i] = source[i];
 }
 
-void Put8(PeBuilder& pe, uint64_t offset, uint8_t value) { PutBytes(pe, offset, &value, 1); }
+void Put8(PeBuilder& pe, uint64_t offset, uint8_t value) {
+    PutBytes(pe, offset, &value, 1);
+}
 
 void Put16(PeBuilder& pe, uint64_t offset, uint16_t value) {
     uint8_t le[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
@@ -62,13 +66,17 @@ void PutText(PeBuilder& pe, uint64_t offset, std::string_view text, bool termina
     if (terminate) Put8(pe, offset + text.size(), 0);
 }
 
-uint64_t FileHeaderOffset(const PeBuilder& pe) { return uint64_t{pe.ntOffset} + 4; }
-uint64_t OptionalHeaderOffset(const PeBuilder& pe) { return uint64_t{pe.ntOffset} + 24; }
+uint64_t FileHeaderOffset(const PeBuilder& pe) {
+    return uint64_t{pe.ntOffset} + 4;
+}
+uint64_t OptionalHeaderOffset(const PeBuilder& pe) {
+    return uint64_t{pe.ntOffset} + 24;
+}
 
 uint64_t SectionTableOffset(const PeBuilder& pe) {
     return OptionalHeaderOffset(pe) +
-           ReadBuilt16(pe, FileHeaderOffset(pe) +
-                               offsetof(pe::IMAGE_FILE_HEADER, SizeOfOptionalHeader));
+           ReadBuilt16(
+               pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, SizeOfOptionalHeader));
 }
 
 uint64_t DirectoryEntryOffset(const PeBuilder& pe, int index) {
@@ -131,8 +139,12 @@ uint64_t OffsetOfRva(const PeBuilder& pe, uint32_t rva) {
     return 0;
 }
 
-void Put16AtRva(PeBuilder& pe, uint32_t rva, uint16_t value) { Put16(pe, OffsetOfRva(pe, rva), value); }
-void Put32AtRva(PeBuilder& pe, uint32_t rva, uint32_t value) { Put32(pe, OffsetOfRva(pe, rva), value); }
+void Put16AtRva(PeBuilder& pe, uint32_t rva, uint16_t value) {
+    Put16(pe, OffsetOfRva(pe, rva), value);
+}
+void Put32AtRva(PeBuilder& pe, uint32_t rva, uint32_t value) {
+    Put32(pe, OffsetOfRva(pe, rva), value);
+}
 
 void PutTextAtRva(PeBuilder& pe, uint32_t rva, std::string_view text, bool terminate) {
     PutText(pe, OffsetOfRva(pe, rva), text, terminate);

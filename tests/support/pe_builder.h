@@ -67,7 +67,9 @@ void Put16AtRva(PeBuilder& pe, uint32_t rva, uint16_t value);
 void Put32AtRva(PeBuilder& pe, uint32_t rva, uint32_t value);
 void PutTextAtRva(PeBuilder& pe, uint32_t rva, std::string_view text, bool terminate = true);
 
-inline ImageBytes ImageOf(const PeBuilder& pe) { return {pe.bytes.data(), pe.bytes.size()}; }
+inline ImageBytes ImageOf(const PeBuilder& pe) {
+    return {pe.bytes.data(), pe.bytes.size()};
+}
 
 // Writes the image to a new file in the temporary folder and returns its path.
 std::string WriteTempFile(const PeBuilder& pe, const std::string& name);

@@ -49,7 +49,8 @@ HWND CreateDialogFor(int templateId, DLGPROC proc, HWND owner = nullptr);
 // Runs a modal dialog with DialogBoxParamW; once it is up, `inspect` runs on
 // this thread (from a timer), then the dialog gets `close` (WM_CLOSE unless
 // told otherwise). Returns DialogBoxParamW's result.
-INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner, const std::function<void(HWND)>& inspect);
+INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner,
+                 const std::function<void(HWND)>& inspect);
 
 // Pumps this thread's messages for about `milliseconds`.
 void PumpMessages(int milliseconds);
