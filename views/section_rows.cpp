@@ -1,0 +1,52 @@
+#include "views/section_rows.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "image/pe_format.h"
+#include "image/section_table.h"
+#include "views/ansi_text.h"
+#include "views/hex_text.h"
+
+namespace {
+
+using SH = pe::IMAGE_SECTION_HEADER;
+
+constexpr size_t kNameBytes = sizeof(SH::Name);
+
+// Offsets of the numbers shown in columns 1 to 5.
+constexpr size_t kNumberOffsets[kSectionColumnCount - 1] = {
+    offsetof(SH, VirtualAddress),   offsetof(SH, Misc),
+    offsetof(SH, PointerToRawData), offsetof(SH, SizeOfRawData),
+    offsetof(SH, Characteristics),
+};
+
+// The eight Name bytes up to the first zero; a name of eight non-zero bytes
+// has no terminator, and the Misc field after it is not part of it.
+std::u16string SectionNameText(const ImageBytes& image, const uint8_t* header) {
+    ByteString name;
+    if (!ReadByteString(image, header, kNameBytes, &name)) return std::u16string();
+    return FitNameToField(AnsiToUtf16(name.bytes, name.count), kSectionNameField);
+}
+
+}  // namespace
+
+std::vector<SectionRow> BuildSectionRows(const ImageBytes& image) {
+    std::vector<SectionRow> rows;
+    SectionTable table = GetSectionTable(image);
+    rows.reserve(table.count);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        // The table holds only headers that lie wholly in the file, so every
+        // read below succeeds.
+        const uint8_t* header = GetSectionHeader(image, table, i);
+        SectionRow row;
+        row.texts[0] = SectionNameText(image, header);
+        for (size_t column = 1; column < kSectionColumnCount; ++column) {
+            uint32_t value = 0;
+            ReadU32At(image, header, kNumberOffsets[column - 1], &value);
+            row.texts[column] = Hex8(value);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
