@@ -332,9 +332,8 @@ TEST(ExportRows, OrdinalEntryPastTheEndOfTheFileMatchesNothing) {
         spec.ordinalsAt = 0x1800;  // last in the section
         ExportImage image = MakeExportImage(spec);
         Resize(image.pe, ExportOffsetOfRva(image, image.endRva) - cut);
-        std::vector<std::u16string> expected = {u"alpha", u"beta", u"gamma"};
-        if (cut >= 1) expected[2] = u"-";
-        if (cut >= 3) expected[1] = u"-";
+        std::vector<std::u16string> expected = {u"alpha", cut >= 3 ? u"-" : u"beta",
+                                                cut >= 1 ? u"-" : u"gamma"};
         EXPECT_EQ(NamesOf(RowsOf(image)), expected) << "cut " << cut;
     }
 }
@@ -345,9 +344,8 @@ TEST(ExportRows, NameEntryPastTheEndOfTheFileIsADash) {
         spec.namesAt = 0x1800;  // last in the section
         ExportImage image = MakeExportImage(spec);
         Resize(image.pe, ExportOffsetOfRva(image, image.endRva) - cut);
-        std::vector<std::u16string> expected = {u"alpha", u"beta", u"gamma"};
-        if (cut >= 1) expected[2] = u"-";
-        if (cut >= 5) expected[1] = u"-";
+        std::vector<std::u16string> expected = {u"alpha", cut >= 5 ? u"-" : u"beta",
+                                                cut >= 1 ? u"-" : u"gamma"};
         EXPECT_EQ(NamesOf(RowsOf(image)), expected) << "cut " << cut;
     }
 }
@@ -464,7 +462,8 @@ TEST(ExportRows, AgreeWithTheQuadraticRuleOnRandomTables) {
         for (uint32_t i = pick(14); i > 0; --i)
             spec.functions.push_back(pick(3) == 0 ? 0 : 0x1000 + pick(0x3000));
         uint32_t nameCount = pick(12);
-        for (uint32_t j = 0; j < nameCount; ++j) spec.names.push_back("n" + std::to_string(j));
+        for (uint32_t j = 0; j < nameCount; ++j)
+            spec.names.push_back(std::string(1 + j % 7, 'a' + j));
         uint32_t ordinalCount = pick(4) == 0 ? pick(12) : nameCount;
         for (uint32_t j = 0; j < ordinalCount; ++j)
             spec.ordinals.push_back(pick(8) == 0 ? static_cast<uint16_t>(0xFFF0 + pick(16))
