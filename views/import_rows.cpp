@@ -1,0 +1,166 @@
+#include "views/import_rows.h"
+
+#include <cstddef>
+
+#include "image/pe_format.h"
+#include "image/pe_headers.h"
+#include "views/ansi_text.h"
+#include "views/hex_text.h"
+
+const std::array<ImportListColumn, kImportModuleColumnCount> kImportModuleColumns = {{
+    {u"DLL名", 96},
+    {u"DLL名的RVA", 96},
+    {u"时间戳", 96},
+    {u"INT的RVA", 96},
+    {u"IAT的RVA", 96},
+    {u"ForwarderChin", 96},
+}};
+
+const std::array<ImportListColumn, kThunkColumnCount> kThunkColumns = {{
+    {u"ThunkRVA", 80},
+    {u"ThunkValue", 80},
+    {u"Hint", 48},
+    {u"函数名", 280},
+}};
+
+namespace {
+
+using Descriptor = pe::IMAGE_IMPORT_DESCRIPTOR;
+constexpr uint64_t kDescriptorSize = sizeof(Descriptor);
+constexpr uint64_t kThunkSize = sizeof(pe::IMAGE_THUNK_DATA32);
+constexpr uint64_t kNameAfterHint = offsetof(pe::IMAGE_IMPORT_BY_NAME, Name);
+
+// Descriptor `index` of the table at `table`, when all its 20 bytes lie in
+// the file.
+bool ReadDescriptor(const ImageBytes& image, const uint8_t* table, uint64_t index,
+                    ImportDescriptor* out) {
+    const uint8_t* at = PlaceAt(image, table, kDescriptorSize * index, kDescriptorSize);
+    if (at == nullptr) return false;
+    ReadU32At(image, at, offsetof(Descriptor, OriginalFirstThunk), &out->originalFirstThunk);
+    ReadU32At(image, at, offsetof(Descriptor, TimeDateStamp), &out->timeDateStamp);
+    ReadU32At(image, at, offsetof(Descriptor, ForwarderChain), &out->forwarderChain);
+    ReadU32At(image, at, offsetof(Descriptor, Name), &out->name);
+    ReadU32At(image, at, offsetof(Descriptor, FirstThunk), &out->firstThunk);
+    return true;
+}
+
+ImportModuleRow MakeModuleRow(const RvaTranslator& translator, const ImportDescriptor& d) {
+    ImportModuleRow row;
+    row.descriptor = d;
+    row.texts[0] =
+        NameText(translator.image, TranslateRva(translator, d.name), kImportModuleNameField);
+    row.texts[1] = Hex8(d.name);
+    row.texts[2] = Hex8(d.timeDateStamp);
+    row.texts[3] = Hex8(d.originalFirstThunk);
+    row.texts[4] = Hex8(d.firstThunk);
+    row.texts[5] = Hex8(d.forwarderChain);
+    return row;
+}
+
+// The upper half is compared whole: bit 31 with any of bits 16 to 30 set is
+// no ordinal.
+bool IsOrdinal(uint32_t value) {
+    return (value >> 16) == 0x8000;
+}
+
+ThunkRow MakeThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value) {
+    const ImageBytes& image = translator.image;
+    ThunkRow row;
+    row.rva = rva;
+    row.value = value;
+    row.texts[0] = Hex8(rva);
+    row.texts[1] = Hex8(value);
+    if (IsOrdinal(value)) {
+        row.kind = ThunkKind::kOrdinal;
+        row.texts[2] = kNoNameText;
+        row.texts[3] = PrefixedHex8(u"Ord:", value & 0xFFFF);
+        return row;
+    }
+    const uint8_t* hintName = TranslateRva(translator, value);
+    if (hintName == nullptr) {
+        row.kind = ThunkKind::kMemoryAddress;
+        row.texts[2] = kNoNameText;
+        row.texts[3] = PrefixedHex8(u"MemAddr:", value);
+        return row;
+    }
+    uint16_t hint = 0;
+    if (!ReadU16At(image, hintName, 0, &hint)) {
+        row.kind = ThunkKind::kHintOutside;
+        row.texts[2] = kNoNameText;
+        row.texts[3] = kNoNameText;
+        return row;
+    }
+    row.kind = ThunkKind::kName;
+    row.texts[2] = Hex4(hint);
+    // A hint in the file's last two bytes leaves no name: NameText gives "-".
+    row.texts[3] =
+        NameText(image, PlaceAt(image, hintName, kNameAfterHint, 0), kImportFunctionNameField);
+    return row;
+}
+
+// The array is translated once, at its start; the entries after the first are
+// the consecutive words that follow it in the file.
+struct ThunkArray {
+    const uint8_t* first = nullptr;
+    uint32_t rva = 0;
+};
+
+ThunkArray ChooseThunkArray(const RvaTranslator& translator, const ImportDescriptor& d) {
+    ThunkArray array;
+    array.rva = d.originalFirstThunk != 0 ? d.originalFirstThunk : d.firstThunk;
+    array.first = TranslateRva(translator, array.rva);
+    return array;
+}
+
+// Entry `index` of the array, when it lies wholly in the file and is not zero.
+bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t index,
+                   uint32_t* value) {
+    return array.first != nullptr && ReadU32At(image, array.first, kThunkSize * index, value) &&
+           *value != 0;
+}
+
+}  // namespace
+
+bool HasImportTable(const ImageBytes& image) {
+    return GetImportDescriptors(image) != nullptr;
+}
+
+std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator) {
+    std::vector<ImportModuleRow> rows;
+    const uint8_t* table = GetImportDescriptors(translator.image);
+    if (table == nullptr) return rows;
+    ImportDescriptor d;
+    for (uint64_t index = 0; ReadDescriptor(translator.image, table, index, &d); ++index) {
+        if (d.firstThunk == 0) break;  // only this field ends the table
+        rows.push_back(MakeModuleRow(translator, d));
+    }
+    return rows;
+}
+
+std::vector<ImportModuleRow> BuildImportModuleRows(const ImageBytes& image) {
+    return BuildImportModuleRows(BuildRvaTranslator(image));
+}
+
+bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
+                     size_t limit, std::vector<ThunkRow>* rows) {
+    ThunkArray array = ChooseThunkArray(translator, descriptor);
+    uint32_t value = 0;
+    uint64_t index = 0;
+    for (; ReadLiveEntry(translator.image, array, index, &value); ++index) {
+        if (index == limit) return false;
+        // Entry RVAs wrap as 32-bit values, like the RVA they count from.
+        uint32_t rva = static_cast<uint32_t>(array.rva + kThunkSize * index);
+        rows->push_back(MakeThunkRow(translator, rva, value));
+    }
+    return true;
+}
+
+std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow) {
+    std::vector<ThunkRow> rows;
+    const uint8_t* table = GetImportDescriptors(image);
+    ImportDescriptor d;
+    if (table == nullptr || !ReadDescriptor(image, table, moduleRow, &d) || d.firstThunk == 0)
+        return rows;
+    AppendThunkRows(BuildRvaTranslator(image), d, SIZE_MAX, &rows);
+    return rows;
+}

@@ -1,0 +1,82 @@
+// The rows of the import window: one module row per import descriptor, and
+// the thunk rows of one descriptor's thunk array. Thunks are always 32-bit
+// entries 4 bytes apart, whatever the optional header's Magic says.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/image_bytes.h"
+#include "image/rva_translator.h"
+
+struct ImportListColumn {
+    const char16_t* heading;
+    int width;  // pixels
+};
+
+constexpr size_t kImportModuleColumnCount = 6;
+constexpr size_t kThunkColumnCount = 4;
+
+extern const std::array<ImportListColumn, kImportModuleColumnCount> kImportModuleColumns;
+extern const std::array<ImportListColumn, kThunkColumnCount> kThunkColumns;
+
+// The five fields of one IMAGE_IMPORT_DESCRIPTOR, in the structure's order.
+struct ImportDescriptor {
+    uint32_t originalFirstThunk = 0;
+    uint32_t timeDateStamp = 0;
+    uint32_t forwarderChain = 0;
+    uint32_t name = 0;
+    uint32_t firstThunk = 0;
+};
+
+struct ImportModuleRow {
+    ImportDescriptor descriptor;
+    // Module name (or "-"), then "%08lX" of Name, TimeDateStamp,
+    // OriginalFirstThunk, FirstThunk and ForwarderChain.
+    std::array<std::u16string, kImportModuleColumnCount> texts;
+};
+
+// What a thunk entry stands for.
+enum class ThunkKind {
+    kOrdinal,        // upper 16 bits exactly 0x8000
+    kName,           // the value translates: hint and name
+    kHintOutside,    // the value translates but its hint is not wholly in the file
+    kMemoryAddress,  // neither
+};
+
+struct ThunkRow {
+    uint32_t rva = 0;    // of the entry
+    uint32_t value = 0;  // the entry
+    ThunkKind kind = ThunkKind::kMemoryAddress;
+    // "%08lX" of the RVA and of the value, then hint ("%04lX" or "-") and
+    // function name, "Ord:%08lX" or "MemAddr:%08lX".
+    std::array<std::u16string, kThunkColumnCount> texts;
+};
+
+// Whether the image has a descriptor table to list (the data-directory import
+// entry translates). Without it the window reports a missing import table.
+bool HasImportTable(const ImageBytes& image);
+
+// One row per descriptor, from the first up to the first zero FirstThunk or
+// the first descriptor that does not lie wholly in the file. The directory
+// entry's Size plays no part. Empty without a table.
+std::vector<ImportModuleRow> BuildImportModuleRows(const ImageBytes& image);
+std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator);
+
+// The thunk rows of module row `moduleRow` (a row BuildImportModuleRows gave):
+// the OriginalFirstThunk array when that is non-zero, else the FirstThunk
+// array, up to its zero entry or the first entry not wholly in the file.
+// Reads that descriptor directly, without walking the ones before it; a
+// descriptor not wholly in the file or with a zero FirstThunk, or an array
+// whose RVA does not translate, gives no rows.
+std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow);
+
+// For a caller going over many modules: one translator for all of them, and
+// at most `limit` rows appended to `rows`. Returns true when the array ended
+// within the limit (including an array with no rows), false when rows were
+// left out. The cost is linear in the rows appended.
+bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
+                     size_t limit, std::vector<ThunkRow>* rows);
