@@ -121,10 +121,6 @@ bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t in
 
 }  // namespace
 
-bool HasImportTable(const ImageBytes& image) {
-    return GetImportDescriptors(image) != nullptr;
-}
-
 std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator) {
     std::vector<ImportModuleRow> rows;
     const uint8_t* table = GetImportDescriptors(translator.image);

@@ -56,9 +56,7 @@ struct ThunkRow {
     std::array<std::u16string, kThunkColumnCount> texts;
 };
 
-// Whether the image has a descriptor table to list (the data-directory import
-// entry translates). Without it the window reports a missing import table.
-bool HasImportTable(const ImageBytes& image);
+// HasImportTable (views/datadir_rows.h) tells whether there is a table to list.
 
 // One row per descriptor, from the first up to the first zero FirstThunk or
 // the first descriptor that does not lie wholly in the file. The directory

@@ -9,6 +9,7 @@
 #include "image/pe_format.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
+#include "views/datadir_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 
