@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/pe_format.h"
@@ -19,14 +20,23 @@ uint64_t AlignUp(uint64_t value, uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
+// Some tools reject an address table that ends exactly where the export
+// directory's Size ends; a little slack after it keeps them reading.
+PeBuilder WithSlackAfterTables(ExportImage image) {
+    AppendToExportSection(image, std::string(16, '\0'));
+    SetDirectory(image.pe, pe::kDirectoryExport, image.directoryRva,
+                 image.endRva - image.directoryRva);
+    return std::move(image.pe);
+}
+
 }  // namespace
 
 PeBuilder ManyExportsImage(uint32_t count) {
-    return MakeExportImage(ManyNamedFunctionsInReverse(count)).pe;
+    return WithSlackAfterTables(MakeExportImage(ManyNamedFunctionsInReverse(count)));
 }
 
 PeBuilder ManySectionsImage(uint32_t count) {
-    return MakeExportImage(ManyNamedFunctionsInReverse(count), count - 1).pe;
+    return WithSlackAfterTables(MakeExportImage(ManyNamedFunctionsInReverse(count), count - 1));
 }
 
 PeBuilder ManyImportsImage(uint32_t modules, uint32_t thunksPerModule) {
@@ -41,7 +51,11 @@ PeBuilder ManyImportsImage(uint32_t modules, uint32_t thunksPerModule) {
             list[m].imports.push_back(ByName(static_cast<uint16_t>(t), text));
         }
     }
-    return MakeImportPe(list);
+    PeBuilder pe = MakeImportPe(list);
+    // The windows ignore the Size; other tools read only that many bytes.
+    SetDirectory(pe, pe::kDirectoryImport, kImportSectionRva,
+                 static_cast<uint32_t>(sizeof(pe::IMAGE_IMPORT_DESCRIPTOR) * (modules + 1)));
+    return pe;
 }
 
 void CompleteHeadersForOtherTools(PeBuilder& pe) {
