@@ -144,6 +144,10 @@ struct Seen {
     SeenOpenDialog openDialog;
     std::vector<SeenMessage> messages;
     HWND aboutOwner = nullptr;
+    // A table window (section table or data directory) that came up: the
+    // control that tells which, and its owner.
+    int tableWindowMark = 0;
+    HWND tableWindowOwner = nullptr;
 };
 
 // What to do in the open-file dialog: type `path` and press OK, or cancel.
@@ -161,6 +165,14 @@ BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
     if (lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window))
         reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
     return TRUE;
+}
+
+// The section table window holds list 116, the data directory window the
+// first RVA field 1001; 0 for any other window.
+int TableWindowMark(HWND dialog) {
+    for (int id : {IDC_SECTION_LIST, IDC_DIR_RVA_FIRST})
+        if (GetDlgItem(dialog, id)) return id;
+    return 0;
 }
 
 void RecordOpenDialog(HWND dialog, SeenOpenDialog* seen) {
@@ -202,6 +214,10 @@ Seen RunAnswering(HWND main, const OpenAnswer& answer, const std::function<void(
                         SetWindowTextW(GetDlgItem(dialog, kFileNameBox), answer.path.c_str());
                     PostMessageW(GetDlgItem(dialog, answer.cancel ? IDCANCEL : IDOK), BM_CLICK, 0,
                                  0);
+                } else if (int mark = TableWindowMark(dialog)) {
+                    seen.tableWindowMark = mark;
+                    seen.tableWindowOwner = GetWindow(dialog, GW_OWNER);
+                    PostMessageW(dialog, WM_CLOSE, 0, 0);
                 } else if (title == L"关于Marrowby") {
                     seen.aboutOwner = GetWindow(dialog, GW_OWNER);
                     PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -580,6 +596,40 @@ TEST_F(MainWindow, AboutCommandOpensTheAboutBoxOwnedByTheMainWindow) {
                              [&] { SendMessageW(GetDlgItem(window, IDC_ABOUT), BM_CLICK, 0, 0); });
     EXPECT_EQ(seen.aboutOwner, window);
 }
+
+struct TableButtonRow {
+    const char* name;
+    int button;
+    int templateId;
+    int mark;  // a control only that window has
+};
+
+void PrintTo(const TableButtonRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class MainWindowTableButton : public MainWindow,
+                              public ::testing::WithParamInterface<TableButtonRow> {};
+
+TEST_P(MainWindowTableButton, OpensItsWindowOwnedByTheMainWindow) {
+    const TableButtonRow& row = GetParam();
+    if (!FindResourceW(nullptr, MAKEINTRESOURCEW(row.templateId), RT_DIALOG))
+        GTEST_SKIP() << "template " << row.templateId << " is not part of this build yet";
+    Load({WriteFixture(KnownPe(), std::string(row.name) + ".exe")});
+    ASSERT_TRUE(Enabled(window, row.button));
+    Seen seen = RunAnswering(window, {},
+                             [&] { SendMessageW(GetDlgItem(window, row.button), BM_CLICK, 0, 0); });
+    EXPECT_EQ(seen.tableWindowMark, row.mark);
+    EXPECT_EQ(seen.tableWindowOwner, window);
+    EXPECT_TRUE(seen.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowTableButton,
+                         ::testing::Values(TableButtonRow{"sections", IDC_SHOW_SECTIONS,
+                                                          IDD_SECTIONS, IDC_SECTION_LIST},
+                                           TableButtonRow{"data_directory", IDC_SHOW_DATADIR,
+                                                          IDD_DATADIR, IDC_DIR_RVA_FIRST}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The modal main window, as WinMain runs it ---------------------------------
 
