@@ -13,7 +13,7 @@
 namespace {
 
 class DialogEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override { PrepareDialogTests(); }
 };
 
@@ -45,9 +45,7 @@ void PrepareDialogTests() {
     InitCommonControls();
 }
 
-std::wstring Wide(const std::u16string& text) {
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 std::wstring WindowText(HWND window) {
     wchar_t buffer[1024] = {};
@@ -61,9 +59,7 @@ std::wstring ItemText(HWND dialog, int id) {
     return buffer;
 }
 
-int ListRowCount(HWND list) {
-    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-}
+int ListRowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::wstring ListCell(HWND list, int row, int column) {
     wchar_t buffer[512] = {};

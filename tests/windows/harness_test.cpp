@@ -5,8 +5,8 @@
 #include "dialog_helpers.h"
 
 TEST(Harness, SeesAndAnswersAMessageBox) {
-    SeenBox box =
-        RunAnsweringMessageBox([] { MessageBoxW(nullptr, L"载入文件失败!", L"消息", MB_OK); });
+    SeenBox box = RunAnsweringMessageBox(
+        [] { MessageBoxW(nullptr, L"载入文件失败!", L"消息", MB_OK); });
     EXPECT_TRUE(box.seen);
     EXPECT_EQ(box.caption, L"消息");
     EXPECT_EQ(box.text, L"载入文件失败!");
