@@ -5,7 +5,7 @@
 # BUILD_DIR defaults to build/windows (configured with the windows preset).
 set -eu
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/windows}
+build=$(cd "${1:-$source_dir/build/windows}" && pwd)
 shift || true
 exe=$build/tools/bench/marrowby_windows_timing.exe
 if [ ! -f "$exe" ]; then
