@@ -52,6 +52,7 @@ struct Result {
     int rows = 0;  // rows the list holds afterwards (-1: no list)
     std::vector<double> ms;
     bool targeted = false;  // measured against the 1.5 s goal
+    bool failed = false;    // wrong row count, or the window did not open
 };
 
 std::vector<Result> g_Results;
@@ -60,7 +61,7 @@ bool g_RowsWrong = false;
 Result& ResultFor(const std::string& what, bool targeted) {
     for (Result& result : g_Results)
         if (result.what == what) return result;
-    g_Results.push_back({what, -1, {}, targeted});
+    g_Results.push_back({what, -1, {}, targeted, false});
     return g_Results.back();
 }
 
@@ -68,8 +69,10 @@ void Record(const std::string& what, double ms, int rows, int expectedRows, bool
     Result& result = ResultFor(what, targeted);
     result.ms.push_back(ms);
     result.rows = rows;
-    if (rows != expectedRows) {
-        std::fprintf(stderr, "%s: %d rows, expected %d\n", what.c_str(), rows, expectedRows);
+    if (rows != expectedRows || ms < 0) {
+        std::fprintf(stderr, "%s: %d rows, expected %d; %.0f ms\n", what.c_str(), rows,
+                     expectedRows, ms);
+        result.failed = true;
         g_RowsWrong = true;
     }
 }
@@ -81,14 +84,19 @@ double Median(std::vector<double> values) {
 }
 
 void PrintTable(int repeat) {
-    std::printf("\n| window and action | rows | median (ms) | min (ms) | max (ms) | under 1.5 s |\n");
+    std::printf(
+        "\n| window and action | rows | median (ms) | min (ms) | max (ms) | under 1.5 s |\n");
     std::printf("|---|---:|---:|---:|---:|---|\n");
     for (const Result& result : g_Results) {
         double median = Median(result.ms);
         auto [low, high] = std::minmax_element(result.ms.begin(), result.ms.end());
+        const char* verdict = result.failed        ? "FAILED"
+                              : !result.targeted   ? ""
+                              : median < kTargetMs ? "yes"
+                                                   : "NO";
         std::printf("| %s | %s | %.0f | %.0f | %.0f | %s |\n", result.what.c_str(),
                     result.rows < 0 ? "-" : std::to_string(result.rows).c_str(), median, *low,
-                    *high, !result.targeted ? "" : median < kTargetMs ? "yes" : "NO");
+                    *high, verdict);
     }
     std::printf("\nMedians of %d runs each.\n", repeat);
 }
@@ -135,16 +143,17 @@ HWND MakeOwner() {
     windowClass.hInstance = g_hInstance;
     windowClass.lpszClassName = L"MarrowbyTimingOwner";
     RegisterClassW(&windowClass);
-    return CreateWindowExW(0, windowClass.lpszClassName, L"timing", WS_OVERLAPPEDWINDOW, 0, 0,
-                           200, 100, nullptr, nullptr, g_hInstance, nullptr);
+    return CreateWindowExW(0, windowClass.lpszClassName, L"timing", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                           100, nullptr, nullptr, g_hInstance, nullptr);
 }
 
-// Milliseconds from DialogBoxParamW until the dialog's loop first goes idle.
+// Milliseconds from DialogBoxParamW until the dialog's loop first goes idle;
+// -1 when the dialog never got that far.
 double TimeModalOpen(HWND owner, int templateId, DLGPROC proc) {
     g_IdleAt = 0;
     double start = NowMs();
     DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
-    return g_IdleAt - start;
+    return g_IdleAt == 0 ? -1 : g_IdleAt - start;
 }
 
 HWND CreateModeless(HWND owner, int templateId, DLGPROC proc) {
@@ -208,10 +217,10 @@ void TimeMainWindowLoad(const std::wstring& path, const char* label) {
     DrainMessages();
     double painted = NowMs();
     bool enabled = IsWindowEnabled(GetDlgItem(main, IDC_SHOW_SECTIONS));
-    Record(std::string("main window: load ") + label + " once a path is chosen", loaded - start,
-           -1, -1, false);
-    Record(std::string("main window: load ") + label + ", fields painted", painted - start, -1,
-           -1, true);
+    Record(std::string("main window: load ") + label + " once a path is chosen", loaded - start, -1,
+           -1, false);
+    Record(std::string("main window: load ") + label + ", fields painted", painted - start, -1, -1,
+           true);
     if (!enabled) {
         std::fprintf(stderr, "the load left the table buttons disabled\n");
         g_RowsWrong = true;
@@ -240,8 +249,7 @@ void TimeListWindow(HWND owner, const char* name, int templateId, DLGPROC proc, 
     double painted = NowMs();
     DestroyWindow(window);
     Record(std::string(name) + ": WM_INITDIALOG fill", filled - start, rows, expectedRows, true);
-    Record(std::string(name) + ": fill, show and paint", painted - start, rows, expectedRows,
-           true);
+    Record(std::string(name) + ": fill, show and paint", painted - start, rows, expectedRows, true);
     Record(std::string(name) + ": modal, open until idle", TimeModalOpen(owner, templateId, proc),
            rows, expectedRows, true);
 }
@@ -304,8 +312,8 @@ int main(int argc, char** argv) {
 
     std::printf("building the files...\n");
     double start = NowMs();
-    std::wstring large = WriteImage(ManyExportsImage(30000), "timing_exports_30000_50mb.dll",
-                                    50ull << 20);
+    std::wstring large =
+        WriteImage(ManyExportsImage(30000), "timing_exports_30000_50mb.dll", 50ull << 20);
     std::wstring sections = WriteImage(ManySectionsImage(kLargestCount), "timing_sections.dll");
     std::wstring exports = WriteImage(ManyExportsImage(kLargestCount), "timing_exports.dll");
     std::wstring thunks = WriteImage(ManyImportsImage(1, kLargestCount), "timing_thunks.dll");
@@ -324,16 +332,16 @@ int main(int argc, char** argv) {
                        IDC_SECTION_LIST, rows);
         TimeModalWindow(owner, "data directory window, 65,535 sections", IDD_DATADIR,
                         DataDirDlgProc);
-        TimeListWindow(owner, "export window, 65,535 exports through 65,535 sections",
-                       IDD_EXPORTS, ExportDlgProc, IDC_EXPORT_LIST, rows);
+        TimeListWindow(owner, "export window, 65,535 exports through 65,535 sections", IDD_EXPORTS,
+                       ExportDlgProc, IDC_EXPORT_LIST, rows);
         if (!LoadIntoGImage(exports)) return 2;
         TimeListWindow(owner, "export window, 65,535 named exports in reverse", IDD_EXPORTS,
                        ExportDlgProc, IDC_EXPORT_LIST, rows);
         if (!LoadIntoGImage(thunks)) return 2;
         TimeThunkRebuild(owner, "import window, one module of 65,535 thunks", 0, 1, rows);
         if (!LoadIntoGImage(modules)) return 2;
-        TimeThunkRebuild(owner, "import window, 5,000 modules of 100 thunks (the last)", 4999,
-                         5000, 100);
+        TimeThunkRebuild(owner, "import window, 5,000 modules of 100 thunks (the last)", 4999, 5000,
+                         100);
     }
     CloseMappedImage(&g_Image);
     DestroyWindow(owner);
