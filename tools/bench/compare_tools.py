@@ -16,11 +16,12 @@ python3-pefile and a native build). The tools:
 
 Method:
   * Every tool is run once per file, as a user would run it: process start
-    included, output written to /dev/null.
-  * The whole set: one batch per tool is a shell loop over the same file list.
-    Each repetition times one batch of every tool with hyperfine (--runs 1),
-    so the tools alternate; the order rotates from one repetition to the
-    next. The median over the repetitions is reported.
+    included, output discarded by hyperfine, no shell in between (-N).
+  * The whole set: one batch per tool runs it once on every file of the same
+    list (hyperfine -N --runs 1 -L file ...); the batch's time is the sum
+    over the files. Each repetition runs one batch of every tool, so the
+    tools alternate; the order rotates from one repetition to the next. The
+    median over the repetitions is reported.
   * Single large files: each repetition runs every tool K times in a row
     (hyperfine --runs K after one warm-up run), rotating the order likewise;
     the median of all runs is reported.
@@ -90,16 +91,6 @@ def find_pe_files(roots, work):
     return found
 
 
-def write_batch(work, name, command, file_list):
-    """A shell loop running the tool once per file of the list."""
-    path = os.path.join(work, f"batch_{name}.sh")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("#!/bin/bash\n")
-        f.write(f'while IFS= read -r f; do {shlex.join(command)} "$f" >/dev/null 2>&1; done'
-                f" < {shlex.quote(file_list)}\nexit 0\n")
-    return path
-
-
 def untimed_pass(command, files):
     """(files the tool failed on, bytes it wrote)."""
     failures, written = 0, 0
@@ -111,28 +102,41 @@ def untimed_pass(command, files):
     return failures, written
 
 
-def hyperfine(named_commands, runs, warmup, work):
-    """Runs hyperfine on (name, command string) pairs; name -> list of seconds."""
+def hyperfine(named_commands, runs, warmup, work, files=None):
+    """Runs hyperfine on (name, command string) pairs; name -> list of seconds.
+    With `files`, each command holds {file} and runs once per file; its list
+    then holds the sums over the files, one per run."""
     out = os.path.join(work, "hyperfine.json")
     args = ["hyperfine", "-N", "--style", "none", "--runs", str(runs), "--warmup", str(warmup),
-            "--export-json", out]
+            "--ignore-failure", "--export-json", out]
+    if files:
+        args += ["-L", "file", ",".join(files)]
     for name, command in named_commands:
         args += ["--command-name", name, command]
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
     with open(out, encoding="utf-8") as f:
         results = json.load(f)["results"]
-    return {r["command"]: r["times"] for r in results}
+    times = {}
+    for r in results:
+        name = r["command"]
+        if files:
+            times[name] = [a + b for a, b in zip(times.get(name, [0.0] * runs), r["times"])]
+        else:
+            times[name] = r["times"]
+    return times
 
 
-def alternate(named_commands, reps, runs, warmup, work, label):
+def alternate(named_commands, reps, runs, warmup, work, label, files=None):
+    """Median per tool over `reps` repetitions, tools rotating their order."""
     times = {name: [] for name, _ in named_commands}
     for rep in range(reps):
         shift = rep % len(named_commands)
         order = named_commands[shift:] + named_commands[:shift]
         print(f"  {label}: repetition {rep + 1} of {reps}: {', '.join(n for n, _ in order)}",
               file=sys.stderr, flush=True)
-        for name, seconds in hyperfine(order, runs, warmup, work).items():
-            times[name] += seconds
+        for name, command in order:  # one tool at a time: a batch is all files
+            for got, seconds in hyperfine([(name, command)], runs, warmup, work, files).items():
+                times[got] += seconds
     return {name: statistics.median(values) for name, values in times.items()}
 
 
@@ -196,6 +200,9 @@ def main():
     else:
         print("searching for PE files...", file=sys.stderr, flush=True)
         files = find_pe_files(args.roots, work)
+    # hyperfine's parameter lists are comma-separated.
+    left_out = [path for path in files if "," in path]
+    files = [path for path in files if "," not in path]
     file_list = os.path.join(work, "files.txt")
     with open(file_list, "w", encoding="utf-8") as f:
         f.write("".join(path + "\n" for path in files))
@@ -209,7 +216,9 @@ def main():
                   "imports_5000x100.dll")]
 
     report = ["# Tool comparison", "",
-              f"{len(files)} PE files, {total_bytes / 1e6:.1f} MB in all (list: {file_list}).", "",
+              f"{len(files)} PE files, {total_bytes / 1e6:.1f} MB in all (list: {file_list}"
+              f"{f'; {len(left_out)} left out for a comma in the path' if left_out else ''}).",
+              "",
               "| tool | version | failed files | output (MB) over the set |", "|---|---|---:|---:|"]
     for name, command in commands.items():
         if args.no_untimed_pass:
@@ -219,9 +228,8 @@ def main():
             failures, written = untimed_pass(command, files)
         report.append(f"| {name} | {tool_version(command)} | {failures} | {written / 1e6:.1f} |")
 
-    batches = [(name, shlex.join(["bash", write_batch(work, name, command, file_list)]))
-               for name, command in commands.items()]
-    medians = alternate(batches, args.reps, 1, 0, work, "whole set")
+    batches = [(name, shlex.join(command + ["{file}"])) for name, command in commands.items()]
+    medians = alternate(batches, args.reps, 1, 0, work, "whole set", files)
     goals = {"objdump": 5, "llvm": 20, "pefile": 50}
     report.append(ratio_table(f"Whole set, one run per file ({args.reps} repetitions, median):",
                               medians, goals))
