@@ -404,7 +404,9 @@ TEST(AppendThunkRows, LimitCutsTheArrayAndSaysWhetherRowsWereLeftOut) {
 TEST(AppendThunkRows, SameRowsAsTheWindowForEveryModule) {
     std::vector<FixtureModule> modules;
     for (int m = 0; m < 5; ++m) {
-        FixtureModule module{"M" + std::to_string(m) + ".dll", {}, m % 2 == 0};
+        std::string name = std::to_string(m);
+        name += ".dll";
+        FixtureModule module{name, {}, m % 2 == 0};
         for (int i = 0; i <= m; ++i)
             module.imports.push_back(i % 2 ? ByOrdinal(uint16_t(i)) : ByName(uint16_t(i), "F"));
         modules.push_back(module);
