@@ -473,4 +473,28 @@ TEST_F(ImportWindow, DISABLED_MeasureRebuildOf65535Thunks) {
                 Seconds(t0, t1), Seconds(t1, t2), Seconds(t2, t3));
 }
 
+// Not a test: shows the window for the file named by MARROWBY_SHOW_FILE with
+// module row MARROWBY_SHOW_ROW (default 0) selected, for MARROWBY_SHOW_SECONDS
+// (default 8), so that a screenshot can be taken of the display.
+TEST(ImportWindowScreenshot, DISABLED_ShowAFileWithAModuleSelected) {
+    wchar_t path[MAX_PATH] = {}, row[16] = L"0", seconds[16] = L"8";
+    ASSERT_GT(GetEnvironmentVariableW(L"MARROWBY_SHOW_FILE", path, MAX_PATH), 0u);
+    GetEnvironmentVariableW(L"MARROWBY_SHOW_ROW", row, 16);
+    GetEnvironmentVariableW(L"MARROWBY_SHOW_SECONDS", seconds, 16);
+    CloseMappedImage(&g_Image);
+    ASSERT_EQ(OpenMappedImage(path, &g_Image), 1);
+    HWND dialog = CreateDialogFor(IDD_IMPORTS, ImportDlgProc);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+    HWND modules = GetDlgItem(dialog, IDC_MODULE_LIST);
+    SetFocus(modules);
+    LVITEMW item = {};
+    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(modules, LVM_SETITEMSTATE, _wtoi(row), reinterpret_cast<LPARAM>(&item));
+    PumpMessages(1000 * _wtoi(seconds));
+    DestroyWindow(dialog);
+    CloseMappedImage(&g_Image);
+}
+
 }  // namespace
