@@ -447,10 +447,27 @@ TEST_F(ImportWindow, CreatedWindowHoldsTheTwoListsAtTheirPlaces) {
 // ---- Speed: run with --gtest_also_run_disabled_tests; prints, never asserts
 // on time --------------------------------------------------------------------
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
+// Wall-clock time, and this thread's processor time, which a busy machine
+// disturbs less.
+struct Clock {
+    double wall;
+    double cpu;
+};
+
+Clock Now() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
     QueryPerformanceFrequency(&frequency);
-    return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ticks = [](FILETIME t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return {double(counter.QuadPart) / double(frequency.QuadPart),
+            double(ticks(kernel) + ticks(user)) / 1e7};
+}
+
+void Report(const char* what, Clock from, Clock to) {
+    std::printf("  %-34s %.3f s (processor %.3f s)\n", what, to.wall - from.wall,
+                to.cpu - from.cpu);
 }
 
 TEST_F(ImportWindow, DISABLED_MeasureRebuildOf65535Thunks) {
@@ -460,17 +477,19 @@ TEST_F(ImportWindow, DISABLED_MeasureRebuildOf65535Thunks) {
     Open(MakeImportPe({{"BIG.dll", imports}, {"SMALL.dll", {ByOrdinal(1)}}}), "imports_big.dll");
     ShowWindow(dialog_, SW_SHOW);
     PumpMessages(100);
-    LARGE_INTEGER t0, t1, t2, t3;
-    QueryPerformanceCounter(&t0);
-    FillThunkList(dialog_, 0);  // into the empty list
-    QueryPerformanceCounter(&t1);
-    FillThunkList(dialog_, 0);  // 65,535 rows out, 65,535 in
-    QueryPerformanceCounter(&t2);
-    FillThunkList(dialog_, 1);  // 65,535 rows out, one in
-    QueryPerformanceCounter(&t3);
+    ASSERT_EQ(ListRowCount(Thunks()), 0);
+    Clock t0 = Now();
+    FillThunkList(dialog_, 0);
+    Clock t1 = Now();
+    FillThunkList(dialog_, 0);
+    Clock t2 = Now();
+    FillThunkList(dialog_, 1);
+    Clock t3 = Now();
     EXPECT_EQ(ListRowCount(Thunks()), 1);
-    std::printf("thunk list, 65535 rows: fill %.3f s, rebuild %.3f s, replace by one row %.3f s\n",
-                Seconds(t0, t1), Seconds(t1, t2), Seconds(t2, t3));
+    std::printf("thunk list of 65535 rows:\n");
+    Report("into the empty list", t0, t1);
+    Report("65535 rows replaced by 65535", t1, t2);
+    Report("65535 rows replaced by one", t2, t3);
 }
 
 // Not a test: shows the window for the file named by MARROWBY_SHOW_FILE with
