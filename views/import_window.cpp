@@ -9,6 +9,7 @@
 
 #include "image/mapped_image.h"
 #include "res/resource.h"
+#include "views/datadir_rows.h"
 #include "views/import_rows.h"
 
 namespace {
