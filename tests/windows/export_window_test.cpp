@@ -518,8 +518,9 @@ INT_PTR CALLBACK TimedExportDlgProc(HWND window, UINT message, WPARAM wParam, LP
 // rows under Wine. Run with --gtest_also_run_disabled_tests.
 TEST(ExportWindowTiming, DISABLED_OpenAndFill65535NamedFunctions) {
     for (uint32_t sections : {0u, 65534u}) {
+        // A file of its own each time: the previous one is still mapped.
         LoadIntoGImage(MakeExportImage(ManyNamedFunctionsInReverse(65535), sections).pe,
-                       "export_timing.dll");
+                       "export_timing_" + std::to_string(sections) + ".dll");
         Clock::time_point start = Clock::now();
         double shown = 0;
         int rows = 0;
