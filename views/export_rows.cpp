@@ -92,12 +92,15 @@ std::u16string FunctionName(const ImageBytes& image, const RvaTranslator& transl
 }  // namespace
 
 ExportHeader BuildExportHeader(const ImageBytes& image) {
+    return BuildExportHeaderAt(image, GetExportDirectory(image));
+}
+
+ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory) {
     ExportHeader header;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
         header.directory[i] = {kDirectoryFields[i].controlId, kDirectoryFields[i].fieldName, {}};
     header.moduleName = {kModuleNameControl, "ModuleName", {}};
 
-    const uint8_t* directory = GetExportDirectory(image);
     if (directory == nullptr) return header;
     header.available = true;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
@@ -115,7 +118,11 @@ ExportHeader BuildExportHeader(const ImageBytes& image) {
 }
 
 void ForEachExportRow(const ImageBytes& image, const std::function<void(const ExportRow&)>& add) {
-    const uint8_t* directory = GetExportDirectory(image);
+    ForEachExportRowAt(image, GetExportDirectory(image), add);
+}
+
+void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
+                        const std::function<void(const ExportRow&)>& add) {
     uint32_t base = 0, numberOfFunctions = 0, functionsRva = 0;
     if (!ReadU32At(image, directory, offsetof(ED, Base), &base) ||
         !ReadU32At(image, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||

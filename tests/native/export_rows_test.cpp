@@ -402,6 +402,27 @@ TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
     for (size_t k = 0; k < listed.size(); ++k) EXPECT_EQ(streamed[k].name, listed[k].name);
 }
 
+// A directory found some other way (a tool that follows a PE32+ data
+// directory) gives the texts of the directory at that place.
+TEST(ExportRows, DirectoryGivenByPlaceReadsThatDirectory) {
+    ExportImage image = MakeExportImage(ThreeNamedFunctions());
+    ImageBytes bytes = ImageOf(image.pe);
+    SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the data directory no longer leads there
+    ASSERT_FALSE(BuildExportHeader(bytes).available);
+    const uint8_t* directory = bytes.pBase + ExportOffsetOfRva(image, image.directoryRva);
+
+    ExportHeader header = BuildExportHeaderAt(bytes, directory);
+    EXPECT_TRUE(header.available);
+    EXPECT_EQ(header.directory[4].text, u"00000003");
+    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
+    std::vector<std::u16string> names;
+    ForEachExportRowAt(bytes, directory, [&](const ExportRow& row) { names.push_back(row.name); });
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"beta", u"gamma"}));
+
+    EXPECT_FALSE(BuildExportHeaderAt(bytes, nullptr).available);
+    ForEachExportRowAt(bytes, nullptr, [](const ExportRow&) { ADD_FAILURE() << "no rows"; });
+}
+
 TEST(ExportColumns, HeadingsAndWidths) {
     ASSERT_EQ(kExportColumns.size(), 3u);
     EXPECT_EQ(std::u16string(kExportColumns[0].heading), u"序号");
