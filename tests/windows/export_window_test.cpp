@@ -500,6 +500,18 @@ TEST(ExportTemplate, FrameIconButtonAndListInPlace) {
 
 using Clock = std::chrono::steady_clock;
 double g_InitSeconds = 0;
+double g_InitCpuSeconds = 0;
+
+// This thread's user and kernel time: less disturbed than the wall clock by
+// other work on the machine.
+double ThreadCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& t) {
+        return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -509,8 +521,10 @@ INT_PTR CALLBACK TimedExportDlgProc(HWND window, UINT message, WPARAM wParam, LP
     if (message != WM_INITDIALOG) return ExportDlgProc(window, message, wParam, lParam);
     g_Dialog = window;
     Clock::time_point start = Clock::now();
+    double cpuStart = ThreadCpuSeconds();
     INT_PTR result = ExportDlgProc(window, message, wParam, lParam);
     g_InitSeconds = SecondsSince(start);
+    g_InitCpuSeconds = ThreadCpuSeconds() - cpuStart;
     return result;
 }
 
@@ -531,9 +545,9 @@ TEST(ExportWindowTiming, DISABLED_OpenAndFill65535NamedFunctions) {
                          PressExit},
                         TimedExportDlgProc, 10);
         std::printf(
-            "export window, %u sections, %d rows: WM_INITDIALOG %.3f s, "
+            "export window, %u sections, %d rows: WM_INITDIALOG %.3f s (thread CPU %.3f s), "
             "DialogBoxParamW to window up %.3f s\n",
-            sections + 1, rows, g_InitSeconds, shown);
+            sections + 1, rows, g_InitSeconds, g_InitCpuSeconds, shown);
         EXPECT_EQ(rows, 65535);
     }
 }
