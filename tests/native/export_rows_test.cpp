@@ -126,6 +126,8 @@ TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
         for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
             EXPECT_EQ(header.directory[i].text.empty(), offsets[i] + 4 > left)
                 << "left " << left << " field " << header.directory[i].fieldName;
+        // The module name needs Name; the string at 0x1050 is empty.
+        EXPECT_EQ(header.moduleName.text, left >= 16 ? u"" : u"-") << left;
         // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).
         EXPECT_EQ(BuildExportRows(ImageOf(pe)).size(), left >= 32 ? 1u : 0u) << left;
     }
