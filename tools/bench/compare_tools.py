@@ -3,7 +3,7 @@
 
     tools/bench/compare_tools.py [--dump PATH] [--files LIST | --roots DIR...]
                                  [--reps N] [--single-runs K] [--work DIR]
-                                 [--skip TOOL...] [--out FILE.md]
+                                 [--skip TOOL...] [--out FILE.md] [--list-only]
 
 Run by hand (needs hyperfine, llvm-readobj, x86_64-w64-mingw32-objdump,
 python3-pefile and a native build). The tools:
@@ -78,7 +78,9 @@ def find_pe_files(roots, work):
     found = []
     for root in roots:
         for directory, dirs, files in os.walk(root):
-            if directory.startswith(SKIP_DIRS) or directory.startswith(work):
+            # Wine prefixes (drive_c) hold copies of the Wine DLLs already counted.
+            if (directory.startswith(SKIP_DIRS) or directory.startswith(work) or
+                    os.path.basename(directory) == "drive_c"):
                 dirs[:] = []
                 continue
             dirs.sort()
@@ -187,6 +189,8 @@ def main():
     parser.add_argument("--skip", nargs="*", default=[], help="tools left out")
     parser.add_argument("--no-untimed-pass", action="store_true")
     parser.add_argument("--out", help="also write the Markdown report here")
+    parser.add_argument("--list-only", action="store_true",
+                        help="only write the list of PE files (WORK/files.txt) and stop")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
@@ -208,6 +212,9 @@ def main():
         f.write("".join(path + "\n" for path in files))
     total_bytes = sum(os.path.getsize(path) for path in files)
     largest = max(files, key=os.path.getsize)
+    print(f"{len(files)} PE files, {total_bytes / 1e6:.1f} MB: {file_list}", file=sys.stderr)
+    if args.list_only:
+        return
 
     synthetic_dir = os.path.join(work, "synthetic")
     subprocess.run([args.make_files, synthetic_dir], check=True, stdout=subprocess.DEVNULL)
