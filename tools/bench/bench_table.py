@@ -20,16 +20,20 @@ def load_runs(path):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     runs = {}
+    fits = {}  # family -> relative RMS error of the fit time = a * N
     for b in data["benchmarks"]:
+        if b["name"].endswith("_RMS"):
+            fits[b["name"][:-len("_RMS")]] = b["rms"]
+            continue
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        if b["name"].endswith(("_BigO", "_RMS")):
+        if b["name"].endswith("_BigO"):
             continue
         name = b.get("run_name", b["name"])
         if b.get("run_type") == "iteration" and name in runs:
             continue  # a repetition; the median comes later and wins
         runs[name] = b
-    return data["context"], runs
+    return data["context"], runs, fits
 
 
 def ms(run, key):
@@ -39,7 +43,7 @@ def ms(run, key):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    context, runs = load_runs(sys.argv[1])
+    context, runs, fits = load_runs(sys.argv[1])
     families = defaultdict(list)
     real = []
     for name, run in runs.items():
@@ -52,8 +56,8 @@ def main():
     print(f"Run on {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs, "
           f"{context.get('date', '')}; CPU time (wall time in brackets).\n")
     print("| builder / scaled table | N | time (ms) | ns per row | rows | "
-          "time ratio largest/smallest | size ratio |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
+          "time ratio largest/smallest | size ratio | RMS error of a·N fit |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
     for family, sized in families.items():
         sized.sort(key=lambda item: item[0])
         small_n, small = sized[0]
@@ -67,7 +71,8 @@ def main():
                   f"{ms(run, 'cpu_time'):.3f} ({ms(run, 'real_time'):.3f}) | "
                   f"{per_row:.1f} | {rows} | "
                   f"{f'{ratio:.2f}' if last else ''} | "
-                  f"{f'{large_n / small_n:.2f}' if last else ''} |")
+                  f"{f'{large_n / small_n:.2f}' if last else ''} | "
+                  f"{f'{100 * fits[family]:.0f} %' if last and family in fits else ''} |")
     if real:
         files = int(real[0][1].get("files", 0))
         print(f"\nReal files: {files} PE files, total per builder over all of them.\n")

@@ -144,14 +144,19 @@ size_t ThunkRowsModuleByModule(const ImageBytes& image) {
     return rows;
 }
 
-// As a dump of every module's thunks goes: one translator for all modules.
+// As a dump of every module's thunks goes: one translator for all modules,
+// one list reused from module to module.
 size_t ThunkRowsSharedTranslator(const ImageBytes& image) {
     RvaTranslator translator = BuildRvaTranslator(image);
     std::vector<ThunkRow> thunks;
-    for (const ImportModuleRow& module : BuildImportModuleRows(translator))
+    size_t rows = 0;
+    for (const ImportModuleRow& module : BuildImportModuleRows(translator)) {
+        thunks.clear();
         AppendThunkRows(translator, module.descriptor, SIZE_MAX, &thunks);
-    benchmark::DoNotOptimize(thunks.data());
-    return thunks.size();
+        benchmark::DoNotOptimize(thunks.data());
+        rows += thunks.size();
+    }
+    return rows;
 }
 
 size_t FirstModuleThunkRows(const ImageBytes& image) {
