@@ -147,13 +147,19 @@ HWND MakeOwner() {
                            100, nullptr, nullptr, g_hInstance, nullptr);
 }
 
-// Milliseconds from DialogBoxParamW until the dialog's loop first goes idle;
-// -1 when the dialog never got that far.
-double TimeModalOpen(HWND owner, int templateId, DLGPROC proc) {
+struct ModalTimes {
+    double open = -1;   // DialogBoxParamW until the dialog's loop first goes idle
+    double close = -1;  // from then (WM_CLOSE posted) until DialogBoxParamW returns
+};
+
+// -1 for a dialog that never got as far as its message loop.
+ModalTimes TimeModal(HWND owner, int templateId, DLGPROC proc) {
     g_IdleAt = 0;
     double start = NowMs();
     DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
-    return g_IdleAt == 0 ? -1 : g_IdleAt - start;
+    double end = NowMs();
+    if (g_IdleAt == 0) return {};
+    return {g_IdleAt - start, end - g_IdleAt};
 }
 
 HWND CreateModeless(HWND owner, int templateId, DLGPROC proc) {
@@ -250,12 +256,14 @@ void TimeListWindow(HWND owner, const char* name, int templateId, DLGPROC proc, 
     DestroyWindow(window);
     Record(std::string(name) + ": WM_INITDIALOG fill", filled - start, rows, expectedRows, true);
     Record(std::string(name) + ": fill, show and paint", painted - start, rows, expectedRows, true);
-    Record(std::string(name) + ": modal, open until idle", TimeModalOpen(owner, templateId, proc),
-           rows, expectedRows, true);
+    ModalTimes modal = TimeModal(owner, templateId, proc);
+    Record(std::string(name) + ": modal, open until idle", modal.open, rows, expectedRows, true);
+    Record(std::string(name) + ": modal, close (list destroyed)", modal.close, rows, expectedRows,
+           false);
 }
 
 void TimeModalWindow(HWND owner, const char* name, int templateId, DLGPROC proc) {
-    Record(std::string(name) + ": modal, open until idle", TimeModalOpen(owner, templateId, proc),
+    Record(std::string(name) + ": modal, open until idle", TimeModal(owner, templateId, proc).open,
            -1, -1, false);
 }
 
