@@ -13,6 +13,9 @@ python3-pefile and a native build). The tools:
   llvm       llvm-readobj --file-headers --sections --coff-exports --coff-imports FILE
   pefile     /usr/bin/python3 -c 'import pefile,sys; ...PE(FILE).dump_info()'
   pefile-ei  the same with fast_load and only the export and import directories
+  start      /bin/true FILE: what starting any process costs here (the floor)
+
+--also NAME=COMMAND adds a tool (e.g. another build of marrowby-dump).
 
 Method:
   * Every tool is run once per file, as a user would run it: process start
@@ -59,6 +62,7 @@ def tool_commands(dump):
                  "--coff-imports"],
         "pefile": ["/usr/bin/python3", "-c", PEFILE_FULL],
         "pefile-ei": ["/usr/bin/python3", "-c", PEFILE_EI],
+        "start": ["/bin/true"],
     }
 
 
@@ -150,27 +154,37 @@ def peak_memory_kb(command, path):
 
 
 def tool_version(command):
-    for flag in ("--version",):
+    if command[0].endswith("python3"):
         try:
-            run = subprocess.run(command[:1] + [flag], capture_output=True, text=True,
-                                 check=False)
-            line = (run.stdout or run.stderr).strip().splitlines()
-            return " ".join(line[:2]).strip() if line else "?"
-        except OSError:
-            return "missing"
-    return "?"
+            import pefile  # the same module the timed runs import
+            return f"pefile {pefile.__version__}"
+        except ImportError:
+            return "pefile missing"
+    try:
+        run = subprocess.run(command[:1] + ["--version"], capture_output=True, text=True,
+                             check=False)
+    except OSError:
+        return "missing"
+    lines = (run.stdout or run.stderr).strip().splitlines()
+    return lines[0].strip() if lines and not lines[0].startswith("usage") else "-"
 
 
 def ratio_table(title, medians, goals):
-    lines = [f"\n{title}\n", "| tool | median (s) | time / marrowby-dump | goal |",
-             "|---|---:|---:|---|"]
+    """Each tool's median, its ratio to marrowby-dump's, and the same ratio
+    after taking off what starting a process costs (the "start" row)."""
+    lines = [f"\n{title}\n",
+             "| tool | median (s) | time / marrowby-dump | above process start, ratio | goal |",
+             "|---|---:|---:|---:|---|"]
     ours = medians.get("marrowby")
+    floor = medians.get("start", 0.0)
     for name, median in medians.items():
         ratio = median / ours if ours else float("nan")
+        above = ((median - floor) / (ours - floor)
+                 if ours and ours > floor and name != "start" else float("nan"))
         goal = goals.get(name)
         verdict = "" if goal is None else (
             f">= {goal}x: {'met' if ratio >= goal else 'MISSED'}")
-        lines.append(f"| {name} | {median:.4f} | {ratio:.1f} | {verdict} |")
+        lines.append(f"| {name} | {median:.4f} | {ratio:.2f} | {above:.1f} | {verdict} |")
     return "\n".join(lines)
 
 
@@ -187,6 +201,8 @@ def main():
                         help="runs per tool and repetition on each large file")
     parser.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "marrowby-compare"))
     parser.add_argument("--skip", nargs="*", default=[], help="tools left out")
+    parser.add_argument("--also", nargs="*", default=[], metavar="NAME=COMMAND",
+                        help="more tools, each a command to which the file is appended")
     parser.add_argument("--no-untimed-pass", action="store_true")
     parser.add_argument("--out", help="also write the Markdown report here")
     parser.add_argument("--list-only", action="store_true",
@@ -197,6 +213,9 @@ def main():
     os.makedirs(work, exist_ok=True)
     commands = {name: command for name, command in tool_commands(args.dump).items()
                 if name not in args.skip}
+    for extra in args.also:
+        name, _, command = extra.partition("=")
+        commands[name] = shlex.split(command)
 
     if args.files:
         with open(args.files, encoding="utf-8") as f:
@@ -228,7 +247,7 @@ def main():
               "",
               "| tool | version | failed files | output (MB) over the set |", "|---|---|---:|---:|"]
     for name, command in commands.items():
-        if args.no_untimed_pass:
+        if args.no_untimed_pass or name == "start":
             failures, written = "-", 0
         else:
             print(f"untimed pass: {name}", file=sys.stderr, flush=True)
@@ -250,13 +269,14 @@ def main():
         report.append(ratio_table(
             f"{os.path.basename(path)} ({os.path.getsize(path) / 1e6:.1f} MB), "
             f"{args.reps} x {args.single_runs} runs per tool, median:", medians,
-            {name: 1 for name in commands if name != "marrowby"}))
+            {name: 1 for name in tool_commands("") if name not in ("marrowby", "start")}))
 
+    measured = {name: command for name, command in commands.items() if name != "start"}
     report += ["", "Peak memory (maximum resident set size, MB):", "",
-               "| file | " + " | ".join(commands) + " |",
-               "|---|" + "---:|" * len(commands)]
+               "| file | " + " | ".join(measured) + " |",
+               "|---|" + "---:|" * len(measured)]
     for path in [largest] + synthetic:
-        peaks = [peak_memory_kb(command, path) / 1024 for command in commands.values()]
+        peaks = [peak_memory_kb(command, path) / 1024 for command in measured.values()]
         report.append(f"| {os.path.basename(path)} ({os.path.getsize(path) / 1e6:.1f} MB) | " +
                       " | ".join(f"{peak:.1f}" for peak in peaks) + " |")
 
