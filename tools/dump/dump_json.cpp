@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "dump_output.h"
 #include "dump_sink.h"
@@ -26,11 +27,23 @@ void EmitJson(OutputSink& sink, const Json& value) {
     Emit(sink, value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// A text as a JSON string. Plain ASCII is its own string body; anything else
+// is escaped by nlohmann.
+void EmitJsonString(OutputSink& sink, const std::u16string& text) {
+    if (!EmitPlainJsonString(sink, text)) EmitJson(sink, Json(Utf8Of(text)));
+}
+
+// A list row: its texts as a JSON array of strings.
+template <typename... Texts>
+void EmitJsonCells(OutputSink& sink, const Texts&... texts) {
+    char separator = '[';
+    ((Emit(sink, separator), EmitJsonString(sink, texts), separator = ','), ...);
+    Emit(sink, ']');
+}
+
 template <size_t N>
-Json JsonRow(const std::array<std::u16string, N>& texts) {
-    Json row = Json::array();
-    for (const std::u16string& text : texts) row.push_back(Utf8Of(text));
-    return row;
+void EmitJsonRow(OutputSink& sink, const std::array<std::u16string, N>& texts) {
+    std::apply([&sink](const auto&... cells) { EmitJsonCells(sink, cells...); }, texts);
 }
 
 Json JsonFields(const HeaderText* fields, size_t count) {
@@ -78,7 +91,7 @@ void EmitSections(OutputSink& sink, const ImageBytes& image) {
     ListWriter list{&sink};
     for (const SectionRow& row : BuildSectionRows(image)) {
         BeginItem(list);
-        EmitJson(sink, JsonRow(row.texts));
+        EmitJsonRow(sink, row.texts);
     }
     EndList(list);
 }
@@ -89,7 +102,7 @@ void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
     ListWriter list{&sink};
     for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
         BeginItem(list);
-        EmitJson(sink, JsonRow(std::array<std::u16string, 2>{texts.rva[i], texts.size[i]}));
+        EmitJsonCells(sink, texts.rva[i], texts.size[i]);
     }
     EndList(list);
 }
@@ -106,7 +119,7 @@ void EmitExports(OutputSink& sink, const ImageBytes& image) {
     ListWriter list{&sink};
     ForEachExportRow(image, [&](const ExportRow& row) {
         BeginItem(list);
-        EmitJson(sink, JsonRow(std::array<std::u16string, 3>{row.ordinal, row.rva, row.name}));
+        EmitJsonCells(sink, row.ordinal, row.rva, row.name);
     });
     EndList(list);
     Emit(sink, '}');
@@ -116,7 +129,7 @@ void EmitThunkList(OutputSink& sink, const std::vector<ThunkRow>& thunks) {
     ListWriter list{&sink};
     for (const ThunkRow& thunk : thunks) {
         BeginItem(list);
-        EmitJson(sink, JsonRow(thunk.texts));
+        EmitJsonRow(sink, thunk.texts);
     }
     EndList(list);
 }
@@ -133,7 +146,7 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
     ListWriter moduleList{&sink};
     for (const ImportModuleRow& module : modules) {
         BeginItem(moduleList);
-        EmitJson(sink, JsonRow(module.texts));
+        EmitJsonRow(sink, module.texts);
     }
     EndList(moduleList);
     Emit(sink, ",\"thunks\":");
@@ -171,7 +184,7 @@ void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& mod
                      std::ostream& out) {
     OutputSink sink = MakeOutputSink(out);
     EmitMember(sink, "module", true);
-    EmitJson(sink, JsonRow(module.texts));
+    EmitJsonRow(sink, module.texts);
     EmitMember(sink, "thunks", false);
     std::vector<ThunkRow> thunks;
     AppendThunkRows(translator, module.descriptor, SIZE_MAX, &thunks);

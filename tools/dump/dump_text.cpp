@@ -26,9 +26,7 @@ bool IsControl(char16_t c) {
 // control character as its Unicode control picture (U+2400 + code, U+2421
 // for DEL). The JSON form keeps the exact text.
 void EmitCell(OutputSink& sink, const std::u16string& text) {
-    bool clean = true;
-    for (char16_t c : text) clean = clean && !IsControl(c);
-    if (clean) return Emit(sink, Utf8Of(text));
+    if (EmitPlainAscii(sink, text)) return;
     std::u16string shown = text;
     for (char16_t& c : shown)
         if (IsControl(c)) c = c == 0x7F ? u'\u2421' : static_cast<char16_t>(0x2400 + c);
