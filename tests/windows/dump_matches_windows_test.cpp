@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -19,8 +21,12 @@
 #include "image/pe_format.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
+#include "support/export_fixture.h"
+#include "support/import_fixture.h"
 #include "views/datadir_window.h"
+#include "views/export_window.h"
 #include "views/header_summary_window.h"
+#include "views/import_window.h"
 #include "views/section_window.h"
 
 namespace {
@@ -43,6 +49,40 @@ std::wstring WideOf(const Json& text) {
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
                         wide.data(), units);
     return wide;
+}
+
+// The text form of g_Image, as marrowby-dump writes it, in lines.
+std::vector<std::wstring> TextLinesOfGImage() {
+    std::ostringstream out;
+    WriteTextDump(ImageOf(g_Image), kThunkRowLimit, out);
+    std::vector<std::wstring> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(WideOf(Json(line)));
+    return lines;
+}
+
+// The line after `heading` in the text form (a list's column headings).
+std::wstring LineAfter(const std::vector<std::wstring>& lines, const std::wstring& heading) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == heading) return lines[i + 1];
+    return L"(no " + heading + L")";
+}
+
+// A list's column headings as the text form writes them: tab-separated.
+std::wstring HeadingLine(HWND list) {
+    std::wstring line;
+    for (const ListColumnInfo& column : ListColumns(list))
+        line += (line.empty() ? L"" : L"\t") + column.heading;
+    return line;
+}
+
+void ExpectListIsRows(HWND list, const Json& rows, const char* what) {
+    ASSERT_EQ(ListRowCount(list), static_cast<int>(rows.size())) << what;
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (size_t column = 0; column < rows[row].size(); ++column)
+            EXPECT_EQ(ListCell(list, static_cast<int>(row), static_cast<int>(column)),
+                      WideOf(rows[row][column]))
+                << what << " row " << row << " column " << column;
 }
 
 // A dialog created modeless on its template over g_Image loaded from `pe`.
@@ -169,12 +209,10 @@ TEST(DumpMatchesWindows, SectionListRowsAreTheDumpsSections) {
     ASSERT_NE(list, nullptr);
     Json dump = DumpOfGImage();
     ASSERT_EQ(dump["sections"].size(), 4u);
-    ASSERT_EQ(ListRowCount(list), 4);
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 6; ++column)
-            EXPECT_EQ(ListCell(list, row, column), WideOf(dump["sections"][row][column]))
-                << row << "," << column;
+    ExpectListIsRows(list, dump["sections"], "sections");
     EXPECT_EQ(dump["sections"][2][0], "a\"b\\c");
+    EXPECT_EQ(LineAfter(TextLinesOfGImage(), L"[" + Wide(kSectionWindowTitle) + L"]"),
+              HeadingLine(list));
 }
 
 // ---- Data directory ---------------------------------------------------------
@@ -281,6 +319,142 @@ TEST(DumpMatchesWindows, MissingTableMessagesAreTheTextForms) {
         EXPECT_TRUE(box.seen) << c.button;
         EXPECT_EQ(box.text, Wide(c.message)) << c.button;
     }
+}
+
+// ---- Export window ----------------------------------------------------------
+
+struct ExportFieldControl {
+    const char* key;
+    int controlId;
+};
+
+const ExportFieldControl kExportControls[] = {
+    {"Characteristics", IDC_EXPORT_CHARACTERISTICS},
+    {"TimeDateStamp", IDC_EXPORT_TIME_DATE_STAMP},
+    {"Base", IDC_EXPORT_BASE},
+    {"Name", IDC_EXPORT_NAME},
+    {"NumberOfFunctions", IDC_EXPORT_NUMBER_OF_FUNCTIONS},
+    {"NumberOfNames", IDC_EXPORT_NUMBER_OF_NAMES},
+    {"AddressOfFunctions", IDC_EXPORT_ADDRESS_OF_FUNCTIONS},
+    {"AddressOfNames", IDC_EXPORT_ADDRESS_OF_NAMES},
+    {"AddressOfNameOrdinals", IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS},
+    {"ModuleName", IDC_EXPORT_MODULE_NAME},
+};
+
+// Named, unnamed and doubly named functions, an empty slot, a name too long
+// for its field, a name in the ANSI code page, and a module name too long for
+// its field.
+ExportImage VariedExports() {
+    ExportTableSpec spec;
+    spec.characteristics = 0xC0FFEE;
+    spec.timeDateStamp = 0x5F3A2B1C;
+    spec.moduleName = "a_module_name_too_long.dll";
+    spec.base = 0x10;
+    spec.functions = {0x1000, 0, 0x2000, 0x2468, 0x3000, 0x3100};
+    spec.names = {"Second", std::string(120, 'L'), "Spare", "caf\xE9", "q\"uote"};
+    spec.ordinals = {2, 3, 2, 4, 0};
+    return MakeExportImage(spec);
+}
+
+TEST(DumpMatchesWindows, ExportFieldsAndRowsAreTheDumpsExports) {
+    ExportImage image = VariedExports();
+    OpenWindow exports(image.pe, IDD_EXPORTS, ExportDlgProc);
+    ASSERT_NE(exports.dialog, nullptr);
+    Json dump = DumpOfGImage();
+    ASSERT_TRUE(dump["exports"].is_object());
+    const Json& header = dump["exports"]["header"];
+    ASSERT_EQ(header.size(), std::size(kExportControls));
+    for (const ExportFieldControl& field : kExportControls)
+        EXPECT_EQ(ItemText(exports.dialog, field.controlId), WideOf(header[field.key]))
+            << field.key;
+    HWND list = GetDlgItem(exports.dialog, IDC_EXPORT_LIST);
+    ASSERT_EQ(dump["exports"]["functions"].size(), 5u);
+    ExpectListIsRows(list, dump["exports"]["functions"], "exports");
+    EXPECT_EQ(dump["exports"]["functions"][0][2], "q\"uote");
+    EXPECT_EQ(
+        LineAfter(TextLinesOfGImage(), Wide(LabelOfControl(IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS)) +
+                                           L"\t" + WideOf(header["AddressOfNameOrdinals"])),
+        HeadingLine(list));
+}
+
+TEST(DumpMatchesWindows, ExportLabelsAndTitleAreTheTextForms) {
+    DialogTemplate exports = ReadDialogTemplate(IDD_EXPORTS);
+    ASSERT_TRUE(exports.found);
+    EXPECT_EQ(exports.title, Wide(kExportWindowTitle));
+    for (const ExportFieldControl& field : kExportControls) {
+        const TemplateItem* control = FindTemplateItem(exports, field.controlId);
+        ASSERT_NE(control, nullptr) << field.key;
+        const TemplateItem* label = LabelBeside(exports, *control);
+        ASSERT_NE(label, nullptr) << field.key;
+        ASSERT_NE(LabelOfControl(field.controlId), nullptr) << field.key;
+        EXPECT_EQ(label->text, Wide(LabelOfControl(field.controlId))) << field.key;
+    }
+    // The text form lists the fields as the window's two columns read, from
+    // the top of the left one.
+    std::vector<int> layout;
+    for (const ExportFieldControl& field : kExportControls) layout.push_back(field.controlId);
+    std::sort(layout.begin(), layout.end(), [&](int a, int b) {
+        const TemplateItem* first = FindTemplateItem(exports, a);
+        const TemplateItem* second = FindTemplateItem(exports, b);
+        return first->x != second->x ? first->x < second->x : first->y < second->y;
+    });
+    EXPECT_EQ(layout, std::vector<int>(kExportFieldLayout.begin(), kExportFieldLayout.end()));
+}
+
+// ---- Import window ----------------------------------------------------------
+
+// Modules by name and by ordinal, with and without a lookup table, names too
+// long for their fields, a name in the ANSI code page, an entry that is no
+// ordinal and translates nowhere, and a module without thunks.
+PeBuilder VariedImports() {
+    PeBuilder pe = MakeImportPe({
+        {"KERNEL32.dll",
+         {ByName(0x1A3, "ExitProcess"), ByOrdinal(0x10), ByOrdinal(0xFFFF), ByName(5, "x")}},
+        {"a_module_name_too_long_for_it.dll",
+         {ByName(1, std::string(40, 'F')), ByName(2, "caf\xE9")},
+         false,
+         0x5EED,
+         0xFFFFFFFF},
+        {"EMPTY.dll", {}},
+    });
+    // The first module's fourth lookup entry is neither an ordinal nor an RVA
+    // of the file.
+    ImportModuleRow first = BuildImportModuleRows(ImageOf(pe))[0];
+    PutThunks(pe, first.descriptor.originalFirstThunk + 12, {0x80010005}, false);
+    return pe;
+}
+
+TEST(DumpMatchesWindows, ImportModuleRowsAndEachModulesThunkRowsAreTheDumps) {
+    OpenWindow imports(VariedImports(), IDD_IMPORTS, ImportDlgProc);
+    ASSERT_NE(imports.dialog, nullptr);
+    Json dump = DumpOfGImage();
+    ASSERT_TRUE(dump["imports"].is_object());
+    HWND modules = GetDlgItem(imports.dialog, IDC_MODULE_LIST);
+    HWND thunks = GetDlgItem(imports.dialog, IDC_THUNK_LIST);
+    ASSERT_EQ(dump["imports"]["modules"].size(), 3u);
+    ExpectListIsRows(modules, dump["imports"]["modules"], "modules");
+    ASSERT_EQ(dump["imports"]["thunks"].size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        LVITEMW item = {};
+        item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(modules, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+        std::string what = "thunks of module " + std::to_string(row);
+        ExpectListIsRows(thunks, dump["imports"]["thunks"][row], what.c_str());
+    }
+    EXPECT_EQ(dump["imports"]["thunks"][0].size(), 4u);
+    EXPECT_EQ(dump["imports"]["thunks"][0][3][3], "MemAddr:80010005");
+    EXPECT_EQ(dump["imports"]["thunks"][2].size(), 0u);
+
+    std::vector<std::wstring> lines = TextLinesOfGImage();
+    EXPECT_EQ(LineAfter(lines, L"[" + Wide(kImportWindowTitle) + L"]"), HeadingLine(modules));
+    EXPECT_EQ(LineAfter(lines, L"[" + Wide(kImportWindowTitle) + L" #0] KERNEL32.dll"),
+              HeadingLine(thunks));
+}
+
+TEST(DumpMatchesWindows, ImportTitleIsTheTextForms) {
+    DialogTemplate imports = ReadDialogTemplate(IDD_IMPORTS);
+    ASSERT_TRUE(imports.found);
+    EXPECT_EQ(imports.title, Wide(kImportWindowTitle));
 }
 
 }  // namespace
