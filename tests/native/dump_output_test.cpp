@@ -544,4 +544,14 @@ TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
     EXPECT_EQ(Json::parse(empty.out)["thunks"], Json::array());
 }
 
+TEST(DumpCommand, OutputThatCannotBeWrittenGivesItsStatusAndMessage) {
+    std::string pe = WriteTempFile(ImportsAndExports(), "dump_command_unwritable.dll");
+    for (const char* first : {"--json", "--help"}) {
+        std::ostringstream out, err;
+        out.setstate(std::ios::badbit);
+        EXPECT_EQ(RunDump({Arg(first), Arg(pe)}, out, err), kExitWriteFailed) << first;
+        EXPECT_EQ(err.str(), "marrowby-dump: the output cannot be written\n") << first;
+    }
+}
+
 }  // namespace

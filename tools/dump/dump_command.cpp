@@ -69,6 +69,22 @@ int RunOnImage(const ImageBytes& image, const DumpArguments& arguments, size_t t
     return kExitDone;
 }
 
+int RunOnFile(const DumpArguments& arguments, size_t thunkRowLimit, std::ostream& out,
+              std::ostream& err) {
+    MappedImage image;
+    if (!OpenMappedImage(arguments.path.c_str(), &image)) {
+        err << Utf8Of(kLoadFailedMessage) << '\n';
+        return kExitLoadFailed;
+    }
+    int status = kExitNotPe;
+    if (IsPeImage(ImageOf(image)))
+        status = RunOnImage(ImageOf(image), arguments, thunkRowLimit, out, err);
+    else
+        err << Utf8Of(kNotPeMessage) << '\n';
+    CloseMappedImage(&image);
+    return status;
+}
+
 }  // namespace
 
 bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed) {
@@ -104,21 +120,12 @@ int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream
         err << kUsage;
         return kExitUsage;
     }
+    int status = kExitDone;
     if (arguments.help) {
         out << kUsage;
-        return out.flush() ? kExitDone : kExitWriteFailed;
+    } else {
+        status = RunOnFile(arguments, thunkRowLimit, out, err);
     }
-    MappedImage image;
-    if (!OpenMappedImage(arguments.path.c_str(), &image)) {
-        err << Utf8Of(kLoadFailedMessage) << '\n';
-        return kExitLoadFailed;
-    }
-    int status = kExitNotPe;
-    if (IsPeImage(ImageOf(image)))
-        status = RunOnImage(ImageOf(image), arguments, thunkRowLimit, out, err);
-    else
-        err << Utf8Of(kNotPeMessage) << '\n';
-    CloseMappedImage(&image);
     if (status == kExitDone && !out.flush()) {
         err << "marrowby-dump: the output cannot be written\n";
         return kExitWriteFailed;
