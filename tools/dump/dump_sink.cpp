@@ -10,17 +10,26 @@ constexpr size_t kBufferSize = 1 << 17;
 // Appends the text, in quotes for JSON, when every unit is plain; else
 // leaves the buffer as it was. A text too long for the buffer is left to the
 // caller's general path.
-bool AppendPlain(OutputSink& sink, const std::u16string& text, bool json) {
-    size_t length = text.size() + (json ? 2 : 0);
+template <bool kJson>
+bool AppendPlain(OutputSink& sink, const std::u16string& text) {
+    constexpr size_t kQuotes = kJson ? 2 : 0;
+    size_t length = text.size() + kQuotes;
     if (length > sink.buffer.size()) return false;
     if (length > sink.buffer.size() - sink.used) FlushSink(sink);
-    char* out = sink.buffer.data() + sink.used;
-    if (json) *out++ = '"';
-    for (char16_t c : text) {
-        if (c < 0x20 || c > 0x7E || (json && (c == u'"' || c == u'\\'))) return false;
-        *out++ = static_cast<char>(c);
+    char* out = sink.buffer.data() + sink.used + kQuotes / 2;
+    // One pass that copies and notes any unit that is not plain, without a
+    // branch per unit.
+    bool plain = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        plain &= c >= 0x20 && c <= 0x7E && (!kJson || (c != u'"' && c != u'\\'));
+        out[i] = static_cast<char>(c);
     }
-    if (json) *out = '"';
+    if (!plain) return false;
+    if (kJson) {
+        out[-1] = '"';
+        out[text.size()] = '"';
+    }
     sink.used += length;
     return true;
 }
@@ -50,9 +59,9 @@ void Emit(OutputSink& sink, std::string_view text) {
 }
 
 bool EmitPlainAscii(OutputSink& sink, const std::u16string& text) {
-    return AppendPlain(sink, text, false);
+    return AppendPlain<false>(sink, text);
 }
 
 bool EmitPlainJsonString(OutputSink& sink, const std::u16string& text) {
-    return AppendPlain(sink, text, true);
+    return AppendPlain<true>(sink, text);
 }
