@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "dump_command.h"
@@ -415,6 +416,17 @@ TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsLabel) {
 
 // ---- The command ------------------------------------------------------------
 
+// A file in the temporary folder for one test, removed when the test ends.
+struct TempFile {
+    std::string path;
+    TempFile(const std::vector<uint8_t>& bytes, const std::string& name)
+        : path(WriteTempBytes(bytes, name)) {}
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 struct RunResult {
     int status = -1;
     std::string out;
@@ -444,13 +456,18 @@ struct StatusCase {
 };
 
 TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
-    std::string pe = WriteTempFile(ImportsAndExports(), "dump_command_pe.dll");
-    std::string noImports = WriteTempFile(MakePe(), "dump_command_no_imports.dll");
-    std::string empty = WriteTempBytes({}, "dump_command_empty.bin");
-    std::string text = WriteTempBytes({'h', 'e', 'l', 'l', 'o'}, "dump_command_text.txt");
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_pe.dll");
+    std::string pe = peFile.path;
+    TempFile noImportsFile(MakePe().bytes, "dump_command_no_imports.dll");
+    std::string noImports = noImportsFile.path;
+    TempFile emptyFile({}, "dump_command_empty.bin");
+    std::string empty = emptyFile.path;
+    TempFile textFile({'h', 'e', 'l', 'l', 'o'}, "dump_command_text.txt");
+    std::string text = textFile.path;
     PeBuilder badSignature = MakePe();
     Put8(badSignature, badSignature.ntOffset + 1, 'X');
-    std::string notPe = WriteTempFile(badSignature, "dump_command_not_pe.dll");
+    TempFile notPeFile(badSignature.bytes, "dump_command_not_pe.dll");
+    std::string notPe = notPeFile.path;
     std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
     std::string folder = std::filesystem::temp_directory_path().string();
     std::string usage = "usage: marrowby-dump";
@@ -481,7 +498,8 @@ TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
 }
 
 TEST(DumpCommand, SuccessWritesOnlyToStandardOutput) {
-    std::string pe = WriteTempFile(ImportsAndExports(), "dump_command_ok.dll");
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_ok.dll");
+    std::string pe = peFile.path;
     const std::vector<std::string> argLists[] = {
         {pe}, {"--json", pe}, {pe, "--json"}, {"--module", "2", pe}, {"--json", "--", pe}};
     for (const std::vector<std::string>& args : argLists) {
@@ -498,7 +516,8 @@ TEST(DumpCommand, SuccessWritesOnlyToStandardOutput) {
 }
 
 TEST(DumpCommand, CutThunkRowsWarnOnStandardErrorAndStillSucceed) {
-    std::string pe = WriteTempFile(ImportsAndExports(), "dump_command_cut.dll");
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_cut.dll");
+    std::string pe = peFile.path;
     for (const char* form : {"--json", "--"}) {
         RunResult result = RunCommand({form, pe}, 3);
         EXPECT_EQ(result.status, kExitDone) << form;
@@ -508,7 +527,8 @@ TEST(DumpCommand, CutThunkRowsWarnOnStandardErrorAndStillSucceed) {
 
 TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
     PeBuilder image = ImportsAndExports();
-    std::string pe = WriteTempFile(image, "dump_command_module.dll");
+    TempFile peFile(image.bytes, "dump_command_module.dll");
+    std::string pe = peFile.path;
     std::vector<ThunkRow> thunks = BuildThunkRows(ImageOf(image), 2);
     ASSERT_EQ(thunks.size(), 3u);
 
@@ -545,7 +565,8 @@ TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
 }
 
 TEST(DumpCommand, OutputThatCannotBeWrittenGivesItsStatusAndMessage) {
-    std::string pe = WriteTempFile(ImportsAndExports(), "dump_command_unwritable.dll");
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_unwritable.dll");
+    std::string pe = peFile.path;
     for (const char* first : {"--json", "--help"}) {
         std::ostringstream out, err;
         out.setstate(std::ios::badbit);

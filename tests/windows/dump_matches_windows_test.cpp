@@ -86,15 +86,18 @@ void ExpectListIsRows(HWND list, const Json& rows, const char* what) {
 }
 
 // A dialog created modeless on its template over g_Image loaded from `pe`.
+// The fixture file goes when the window does: no odd file stays behind.
 struct OpenWindow {
     HWND dialog = nullptr;
+    std::wstring path;
     OpenWindow(const PeBuilder& pe, int templateId, DLGPROC proc) {
-        LoadIntoGImage(pe, "dump_matches.dll");
+        path = LoadIntoGImage(pe, "dump_matches.dll");
         dialog = CreateDialogFor(templateId, proc);
     }
     ~OpenWindow() {
         if (IsWindow(dialog)) DestroyWindow(dialog);
         CloseMappedImage(&g_Image);
+        DeleteFileW(path.c_str());
     }
 };
 
@@ -236,9 +239,10 @@ TEST(DumpMatchesWindows, DataDirectoryFieldsAreTheDumpsPairsEvenWhenCut) {
                 << i;
         }
     }
-    LoadIntoGImage(cut, "dump_matches_cut.dll");
+    std::wstring path = LoadIntoGImage(cut, "dump_matches_cut.dll");
     Json dump = DumpOfGImage();
     CloseMappedImage(&g_Image);
+    DeleteFileW(path.c_str());
     EXPECT_EQ(dump["data_directory"][5], Json::array({"B0000005", ""}));
     EXPECT_EQ(dump["data_directory"][6], Json::array({"", ""}));
 }
