@@ -1,9 +1,68 @@
-// Placeholder until the section table window is built: it only closes.
 #include "views/section_window.h"
 
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "image/mapped_image.h"
+#include "res/resource.h"
+#include "views/section_rows.h"
+
+namespace {
+
+// The list copies every text it is given, so the rows' buffers are lent.
+wchar_t* WideText(const char16_t* text) {
+    return const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(text));
+}
+
+LRESULT SendToList(HWND window, UINT message, WPARAM wParam, const void* lParam) {
+    return SendDlgItemMessageW(window, IDC_SECTION_LIST, message, wParam,
+                               reinterpret_cast<LPARAM>(lParam));
+}
+
+}  // namespace
+
+void InitSectionColumns(HWND window) {
+    SendMessageW(GetDlgItem(window, IDC_SECTION_LIST), LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_FULLROWSELECT);
+    for (size_t i = 0; i < kSectionColumnCount; ++i) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_WIDTH | LVCF_TEXT;
+        column.cx = kSectionColumns[i].width;
+        column.pszText = WideText(kSectionColumns[i].heading);
+        SendToList(window, LVM_INSERTCOLUMNW, i, &column);
+    }
+}
+
+void FillSectionList(HWND window) {
+    std::vector<SectionRow> rows = BuildSectionRows(ImageOf(g_Image));
+    // Without this the list repaints after every message: tens of thousands
+    // of rows would take half a minute instead of a second.
+    SendToList(window, WM_SETREDRAW, FALSE, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(i);
+        item.iSubItem = 0;
+        item.pszText = WideText(rows[i].texts[0].c_str());
+        SendToList(window, LVM_INSERTITEMW, 0, &item);
+        for (size_t column = 1; column < kSectionColumnCount; ++column) {
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = WideText(rows[i].texts[column].c_str());
+            SendToList(window, LVM_SETITEMW, 0, &item);
+        }
+    }
+    SendToList(window, WM_SETREDRAW, TRUE, nullptr);
+}
+
+// Handles no WM_COMMAND: Escape (IDCANCEL) leaves the window open, and only
+// WM_CLOSE (close box, system menu, Alt+F4) ends it.
 INT_PTR CALLBACK SectionDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            InitSectionColumns(window);
+            FillSectionList(window);
             return TRUE;
         case WM_CLOSE:
             EndDialog(window, 0);

@@ -15,7 +15,11 @@ using Texts = std::array<std::u16string, kSectionColumnCount>;
 
 std::string Describe(const Texts& texts) {
     std::string out;
-    for (const std::u16string& text : texts) out += "[" + Utf8Of(text) + "]";
+    for (const std::u16string& text : texts) {
+        out += '[';
+        out += Utf8Of(text);
+        out += ']';
+    }
     return out;
 }
 

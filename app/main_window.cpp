@@ -1,0 +1,113 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include "app/about_window.h"
+#include "app/app_globals.h"
+#include "image/mapped_image.h"
+#include "image/pe_headers.h"
+#include "res/resource.h"
+#include "views/datadir_window.h"
+#include "views/header_summary_window.h"
+#include "views/section_window.h"
+
+namespace {
+
+constexpr const wchar_t* kMessageCaption = L"消息";
+
+// Only these three: no hook, no template, no multiple selection.
+constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+static_assert(kOpenFlags == 0x1804);
+// The request carries its own size; a 32-bit build passes 88 bytes, a 64-bit
+// one the larger size of the same structure there.
+static_assert(sizeof(void*) != 4 || sizeof(OPENFILENAMEW) == 88);
+
+void OpenWindow(HWND owner, int templateId, DLGPROC proc) {
+    DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
+}
+
+void OnInitDialog(HWND window) {
+    g_hMainIcon = LoadIconW(g_hInstance, MAKEINTRESOURCEW(IDI_SMALL));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_hMainIcon));
+    InitCommonControls();
+    EnableImageControls(window, 0);
+}
+
+// The previous image is released before the new file is opened, so a failed
+// load always ends with no image; the message shows over the old fields,
+// which are emptied only once it has been dismissed.
+int LoadChosenFile(HWND window) {
+    if (!ChooseFile(window)) return 0;
+    SendDlgItemMessageW(window, IDC_PATH, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_FilePath));
+    CloseMappedImage(&g_Image);
+    if (!OpenMappedImage(g_FilePath, &g_Image)) {
+        MessageBoxW(window, L"载入文件失败!", kMessageCaption, MB_OK);
+        EnableImageControls(window, 0);
+        return 0;
+    }
+    if (!IsPeImage(ImageOf(g_Image))) {
+        MessageBoxW(window, L"无效的PE文件!", kMessageCaption, MB_OK);
+        CloseMappedImage(&g_Image);
+        EnableImageControls(window, 0);
+        return 0;
+    }
+    EnableImageControls(window, 1);
+    ShowFileHeader(window);
+    ShowOptionalHeader(window);
+    return 1;
+}
+
+// Commands 1 and 2 (Enter and Escape) and the fields' notifications fall
+// through to "not handled": the Escape key never closes the main window.
+INT_PTR OnCommand(HWND window, WORD command) {
+    switch (command) {
+        case IDC_ABOUT:
+            OpenWindow(window, IDD_ABOUT, AboutDlgProc);
+            return TRUE;
+        case IDC_EXIT:
+            SendMessageW(window, WM_CLOSE, 0, 0);
+            return TRUE;
+        case IDC_SHOW_SECTIONS:
+            OpenWindow(window, IDD_SECTIONS, SectionDlgProc);
+            return TRUE;
+        case IDC_SHOW_DATADIR:
+            OpenWindow(window, IDD_DATADIR, DataDirDlgProc);
+            return TRUE;
+        case IDC_OPEN:
+            return LoadChosenFile(window);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog(window);
+            return TRUE;
+        case WM_CLOSE:
+            CloseMappedImage(&g_Image);
+            EndDialog(window, 0);
+            return FALSE;
+        case WM_COMMAND:
+            return OnCommand(window, LOWORD(wParam));
+    }
+    return FALSE;
+}
+
+int ChooseFile(HWND window) {
+    g_FilePath[0] = L'\0';
+    OPENFILENAMEW request = {};
+    request.lStructSize = sizeof(request);
+    request.hwndOwner = window;
+    request.hInstance = GetModuleHandleW(nullptr);
+    request.lpstrFilter = L"*.*\0*.*\0";  // the literal's own terminator ends the list
+    request.lpstrFile = g_FilePath;
+    request.nMaxFile = MAX_PATH;
+    request.lpstrInitialDir = L".";
+    request.lpstrTitle = L"打开文件";
+    request.Flags = kOpenFlags;
+    return GetOpenFileNameW(&request) ? 1 : 0;
+}
