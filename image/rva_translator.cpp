@@ -15,31 +15,54 @@ struct Boundary {
     bool opens;
 };
 
-}  // namespace
+void AppendSegment(RvaTranslator* translator, uint64_t start, uint64_t end,
+                   uint64_t fileOffsetBase) {
+    std::vector<RvaSegment>& segments = translator->segments;
+    if (!segments.empty() && segments.back().end == start &&
+        segments.back().fileOffsetBase == fileOffsetBase)
+        segments.back().end = end;
+    else
+        segments.push_back({start, end, fileOffsetBase});
+}
+
+uint64_t FileOffsetBase(const SectionRange& range) {
+    // Wraps for a section whose VirtualAddress exceeds its PointerToRawData;
+    // adding the RVA back in TranslateRva brings it to the true offset.
+    return range.pointerToRawData - range.virtualAddress;
+}
+
+// Sections in ascending order that do not overlap, as linkers write them: each
+// is its own segment, and no sweep is needed.
+bool BuildFromOrderedSections(const std::vector<SectionRange>& ranges, RvaTranslator* translator) {
+    uint64_t end = 0;
+    for (const SectionRange& range : ranges) {
+        if (range.sizeOfRawData == 0) continue;
+        if (range.virtualAddress < end) {
+            translator->segments.clear();
+            return false;
+        }
+        end = range.virtualAddress + range.sizeOfRawData;
+        AppendSegment(translator, range.virtualAddress, end, FileOffsetBase(range));
+    }
+    return true;
+}
 
 // A sweep over the section boundaries: between two neighbouring boundaries the
 // RVAs belong to the lowest-numbered section open there, as a first-match scan
 // in table order would find.
-RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
-    RvaTranslator translator;
-    translator.image = image;
-    SectionTable table = GetSectionTable(image);
-    std::vector<SectionRange> ranges;
+void BuildBySweep(const std::vector<SectionRange>& ranges, RvaTranslator* translator) {
     std::vector<Boundary> boundaries;
-    ranges.reserve(table.count);
-    boundaries.reserve(2 * size_t{table.count});
-    for (uint32_t i = 0; i < table.count; ++i) {
-        SectionRange range = ReadSectionRange(image, table, i);
-        ranges.push_back(range);
-        if (range.sizeOfRawData == 0) continue;
-        boundaries.push_back({range.virtualAddress, i, true});
-        boundaries.push_back({range.virtualAddress + range.sizeOfRawData, i, false});
+    boundaries.reserve(2 * ranges.size());
+    for (uint32_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].sizeOfRawData == 0) continue;
+        boundaries.push_back({ranges[i].virtualAddress, i, true});
+        boundaries.push_back({ranges[i].virtualAddress + ranges[i].sizeOfRawData, i, false});
     }
     std::sort(boundaries.begin(), boundaries.end(),
               [](const Boundary& a, const Boundary& b) { return a.at < b.at; });
 
     std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> open;
-    std::vector<bool> closed(table.count, false);
+    std::vector<bool> closed(ranges.size(), false);
     size_t next = 0;
     while (next < boundaries.size()) {
         uint64_t at = boundaries[next].at;
@@ -51,15 +74,20 @@ RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
         }
         while (!open.empty() && closed[open.top()]) open.pop();
         if (open.empty() || next == boundaries.size()) continue;
-        uint32_t owner = open.top();
-        uint64_t fileOffsetBase = ranges[owner].pointerToRawData - ranges[owner].virtualAddress;
-        uint64_t end = boundaries[next].at;
-        if (!translator.segments.empty() && translator.segments.back().end == at &&
-            translator.segments.back().fileOffsetBase == fileOffsetBase)
-            translator.segments.back().end = end;
-        else
-            translator.segments.push_back({at, end, fileOffsetBase});
+        AppendSegment(translator, at, boundaries[next].at, FileOffsetBase(ranges[open.top()]));
     }
+}
+
+}  // namespace
+
+RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
+    RvaTranslator translator;
+    translator.image = image;
+    SectionTable table = GetSectionTable(image);
+    std::vector<SectionRange> ranges;
+    ranges.reserve(table.count);
+    for (uint32_t i = 0; i < table.count; ++i) ranges.push_back(ReadSectionRange(image, table, i));
+    if (!BuildFromOrderedSections(ranges, &translator)) BuildBySweep(ranges, &translator);
     return translator;
 }
 
@@ -71,7 +99,5 @@ const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
     if (after == segments.begin()) return nullptr;
     const RvaSegment& segment = *(after - 1);
     if (rva >= segment.end) return nullptr;
-    // fileOffsetBase wraps for a section whose VirtualAddress exceeds its
-    // PointerToRawData; adding the RVA back brings it to the true offset.
     return PlaceAtFileOffset(translator.image, segment.fileOffsetBase + rva, 0);
 }

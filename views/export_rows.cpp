@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
@@ -92,12 +93,15 @@ std::u16string FunctionName(const ImageBytes& image, const RvaTranslator& transl
 }  // namespace
 
 ExportHeader BuildExportHeader(const ImageBytes& image) {
+    return BuildExportHeaderAt(image, GetExportDirectory(image));
+}
+
+ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory) {
     ExportHeader header;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
         header.directory[i] = {kDirectoryFields[i].controlId, kDirectoryFields[i].fieldName, {}};
     header.moduleName = {kModuleNameControl, "ModuleName", {}};
 
-    const uint8_t* directory = GetExportDirectory(image);
     if (directory == nullptr) return header;
     header.available = true;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
@@ -114,8 +118,12 @@ ExportHeader BuildExportHeader(const ImageBytes& image) {
     return header;
 }
 
-void ForEachExportRow(const ImageBytes& image, const std::function<void(const ExportRow&)>& add) {
-    const uint8_t* directory = GetExportDirectory(image);
+void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add) {
+    ForEachExportRowAt(image, GetExportDirectory(image), add);
+}
+
+void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
+                        const std::function<void(ExportRow&&)>& add) {
     uint32_t base = 0, numberOfFunctions = 0, functionsRva = 0;
     if (!ReadU32At(image, directory, offsetof(ED, Base), &base) ||
         !ReadU32At(image, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||
@@ -130,22 +138,19 @@ void ForEachExportRow(const ImageBytes& image, const std::function<void(const Ex
         {uint64_t{numberOfFunctions}, kNameableIndexCount, EntriesInFile(image, functions, 4)});
     std::vector<uint32_t> firstName = FirstNamePositions(image, tables, indexCount);
 
-    ExportRow row;
     for (uint32_t i = 0; i < numberOfFunctions; ++i) {
         uint32_t rva = 0;
         if (!ReadU32At(image, functions, 4 * uint64_t{i}, &rva)) break;
         if (rva == 0) continue;  // an empty slot adds no row
-        row.ordinal = Hex4(base + i);
-        row.rva = Hex8(rva);
-        row.name = i < indexCount && firstName[i] != kUnnamed
-                       ? FunctionName(image, translator, tables, firstName[i])
-                       : kNoNameText;
-        add(row);
+        add({Hex4(base + i), Hex8(rva),
+             i < indexCount && firstName[i] != kUnnamed
+                 ? FunctionName(image, translator, tables, firstName[i])
+                 : kNoNameText});
     }
 }
 
 std::vector<ExportRow> BuildExportRows(const ImageBytes& image) {
     std::vector<ExportRow> rows;
-    ForEachExportRow(image, [&rows](const ExportRow& row) { rows.push_back(row); });
+    ForEachExportRow(image, [&rows](ExportRow&& row) { rows.push_back(std::move(row)); });
     return rows;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct ExportHeader {
 };
 
 ExportHeader BuildExportHeader(const ImageBytes& image);
+// The same for an export directory at `directory` (a place in the file, or
+// null for none), wherever it was found.
+ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory);
 
 // One exported function: ordinal ("%04lX" of Base + index, wrapping at 2^32),
 // RVA ("%08lX") and name (100-unit field) or "-".
@@ -39,7 +43,9 @@ struct ExportRow {
 // lie wholly in the file. A function's name is that of the first ordinal-table
 // entry (in table order) holding its index; there is none without a readable
 // ordinal and name table. Time grows with the table sizes, not their product.
-void ForEachExportRow(const ImageBytes& image, const std::function<void(const ExportRow&)>& add);
+void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add);
+void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
+                        const std::function<void(ExportRow&&)>& add);
 
 std::vector<ExportRow> BuildExportRows(const ImageBytes& image);
 

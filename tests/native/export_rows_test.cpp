@@ -126,6 +126,8 @@ TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
         for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
             EXPECT_EQ(header.directory[i].text.empty(), offsets[i] + 4 > left)
                 << "left " << left << " field " << header.directory[i].fieldName;
+        // The module name needs Name; the string at 0x1050 is empty.
+        EXPECT_EQ(header.moduleName.text, left >= 16 ? u"" : u"-") << left;
         // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).
         EXPECT_EQ(BuildExportRows(ImageOf(pe)).size(), left >= 32 ? 1u : 0u) << left;
     }
@@ -400,6 +402,27 @@ TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
     std::vector<ExportRow> listed = RowsOf(image);
     ASSERT_EQ(streamed.size(), listed.size());
     for (size_t k = 0; k < listed.size(); ++k) EXPECT_EQ(streamed[k].name, listed[k].name);
+}
+
+// A directory found some other way (a tool that follows a PE32+ data
+// directory) gives the texts of the directory at that place.
+TEST(ExportRows, DirectoryGivenByPlaceReadsThatDirectory) {
+    ExportImage image = MakeExportImage(ThreeNamedFunctions());
+    ImageBytes bytes = ImageOf(image.pe);
+    SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the data directory no longer leads there
+    ASSERT_FALSE(BuildExportHeader(bytes).available);
+    const uint8_t* directory = bytes.pBase + ExportOffsetOfRva(image, image.directoryRva);
+
+    ExportHeader header = BuildExportHeaderAt(bytes, directory);
+    EXPECT_TRUE(header.available);
+    EXPECT_EQ(header.directory[4].text, u"00000003");
+    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
+    std::vector<std::u16string> names;
+    ForEachExportRowAt(bytes, directory, [&](const ExportRow& row) { names.push_back(row.name); });
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"beta", u"gamma"}));
+
+    EXPECT_FALSE(BuildExportHeaderAt(bytes, nullptr).available);
+    ForEachExportRowAt(bytes, nullptr, [](const ExportRow&) { ADD_FAILURE() << "no rows"; });
 }
 
 TEST(ExportColumns, HeadingsAndWidths) {

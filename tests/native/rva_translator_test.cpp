@@ -46,6 +46,25 @@ TEST(RvaTranslator, LaterSectionNeverShadowsAnEarlierOne) {
     EXPECT_EQ(TranslateRva(translator, 0x1200) - pe.bytes.data(), 0xA00);
 }
 
+// Sections in linker order (ascending, gaps, one touching the next, an empty
+// one) and the same table with one overlap added must both agree with the scan.
+TEST(RvaTranslator, OrderedTablesAndAnOverlapAgreeWithTheScan) {
+    for (bool overlap : {false, true}) {
+        PeBuilder pe = MakePe();
+        AddSection(pe, {"a", 0, 0x1000, 0x200, 0x400});
+        AddSection(pe, {"b", 0, 0x1200, 0x100, 0x800});  // touches "a"
+        AddSection(pe, {"c", 0, 0x3000, 0, 0x900});      // empty
+        AddSection(pe, {"d", 0, 0x4000, 0x300, 0xA00});
+        if (overlap) AddSection(pe, {"e", 0, 0x1100, 0x3000, 0xE00});
+        Resize(pe, 0x4000);
+        ImageBytes image = ImageOf(pe);
+        RvaTranslator translator = BuildRvaTranslator(image);
+        for (uint32_t rva = 0; rva < 0x5000; ++rva)
+            ASSERT_EQ(TranslateRva(translator, rva), RvaToPointer(GetNtHeaders(image), image, rva))
+                << overlap << " " << rva;
+    }
+}
+
 TEST(RvaTranslator, EmptyImageTranslatesNothing) {
     RvaTranslator translator = BuildRvaTranslator(ImageBytes{});
     EXPECT_EQ(TranslateRva(translator, 0), nullptr);
