@@ -12,7 +12,7 @@ seconds=${MARROWBY_FUZZ_SECONDS:-150}
 work=${MARROWBY_FUZZ_WORK:-build/fuzz/run}
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$(nproc)" --target marrowby_fuzz
 cmake --preset native >/dev/null
 cmake --build --preset native --target marrowby_make_seeds
 
