@@ -6,7 +6,7 @@ MARROWBY_PACKAGES=(
     g++-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 xvfb xauth fonts-wqy-microhei imagemagick xdotool
     clang libclang-rt-14-dev llvm
-    python3 python3-pefile python3-pil
+    python3 python3-pefile python3-pil valgrind
 )
 
 ensure_packages() {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks the import window's rows against an independent PE reader.
 
-Every PE file found on this machine (one file system, like `find / -xdev`)
+Every PE file installed on this machine (under /usr, /opt and ~/.pyenv; not
+scratch folders such as /tmp or work trees, where tests leave made-up files)
 and a few PE32 images linked here with the MinGW binutils are read twice: by
 tools/import_check (the rows the window shows) and by Debian's python3-pefile.
 For each import descriptor both must give the same six module texts, and for
@@ -93,6 +94,10 @@ def pe_magic(path):
     if len(nt) < 26 or nt[:4] != b"PE\0\0":
         return None
     return struct.unpack_from("<H", nt, 24)[0]
+
+
+# Installed software only: files that tests write elsewhere are made-up on purpose.
+DEFAULT_ROOTS = [r for r in ("/usr", "/opt", os.path.expanduser("~/.pyenv")) if os.path.isdir(r)]
 
 
 def find_pe_files(roots):
@@ -354,7 +359,8 @@ def compare(path, ours, data, tally):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--tool", required=True, help="the import_check executable")
-    parser.add_argument("--root", action="append", help="where to look (default /)")
+    parser.add_argument("--root", action="append",
+                        help="where to look (default: %s)" % " ".join(DEFAULT_ROOTS))
     parser.add_argument("--no-samples", action="store_true", help="link no PE32 samples")
     parser.add_argument("--show", type=int, default=20, help="mismatches to print")
     args = parser.parse_args()
@@ -362,7 +368,7 @@ def main():
     work = tempfile.mkdtemp(prefix="imports_check_")
     try:
         samples = [] if args.no_samples else link_samples(work)
-        paths = samples + find_pe_files(args.root or ["/"])
+        paths = samples + find_pe_files(args.root or DEFAULT_ROOTS)
         tally = Tally()
         seen = set()
         unique = 0

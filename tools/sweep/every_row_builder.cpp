@@ -8,15 +8,7 @@
 #include "views/import_rows.h"
 #include "views/section_rows.h"
 
-namespace {
-
-// Bounds the thunk rows of one run: a hostile file can declare arrays adding
-// up to billions of rows, far more than any window builds at once.
-constexpr size_t kThunkRowLimit = 1 << 20;
-
-}  // namespace
-
-size_t RunEveryRowBuilder(const ImageBytes& image) {
+size_t RunEveryRowBuilder(const ImageBytes& image, size_t thunkRowLimit) {
     size_t texts = 0;
     if (!IsPeImage(image)) return texts;
     HeaderSummary summary = BuildHeaderSummary(image);
@@ -41,7 +33,7 @@ size_t RunEveryRowBuilder(const ImageBytes& image) {
 
     if (HasImportTable(image)) {
         RvaTranslator translator = BuildRvaTranslator(image);
-        size_t left = kThunkRowLimit;
+        size_t left = thunkRowLimit;
         for (const ImportModuleRow& module : BuildImportModuleRows(translator)) {
             for (const std::u16string& text : module.texts) texts += text.size();
             std::vector<ThunkRow> thunks;

@@ -7,4 +7,8 @@
 
 #include "image/image_bytes.h"
 
-size_t RunEveryRowBuilder(const ImageBytes& image);
+// Bounds the thunk rows of one run: a hostile file can declare arrays adding
+// up to billions of rows, far more than any window builds at once.
+constexpr size_t kThunkRowLimit = 1 << 20;
+
+size_t RunEveryRowBuilder(const ImageBytes& image, size_t thunkRowLimit = kThunkRowLimit);

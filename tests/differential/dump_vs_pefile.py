@@ -1,0 +1,469 @@
+#!/usr/bin/python3
+"""Compares the JSON of marrowby-dump with python3-pefile's independent reading
+of every PE file found on this machine.
+
+    dump_vs_pefile.py --dump build/native/tools/dump/marrowby-dump [PATH...]
+
+PATHs are files or folders searched for files that start with "MZ"; without
+any, the usual places of Wine, MinGW, pyenv, Google Cloud SDK and /usr/share
+are searched. Run with Debian's /usr/bin/python3 (it has python3-pefile).
+
+What the program shows follows from its reading rules, so the comparison
+models them on top of pefile's reading of the raw structures:
+  - file header: seven fields; optional header: eleven fields read at their
+    PE32 offsets (for PE32+ the fields at offsets 24 and 28 are the low and
+    high halves of ImageBase);
+  - sections: every header pefile reads, the name up to its first zero byte;
+  - data directory: the 16 pairs at offset 96 of the optional header (for
+    PE32+ these are SizeOfHeapCommit, LoaderFlags and NumberOfRvaAndSizes,
+    then pefile's entries 0 to 13);
+  - whether entries 0 and 1 lead into a section: the first section in table
+    order with VirtualAddress <= rva < VirtualAddress + SizeOfRawData, and the
+    place it gives inside the file; "exports"/"imports" are null otherwise;
+  - exports (PE32): one row per non-zero address-table slot in index order,
+    ordinal Base + index, its RVA, and the name of the first name-table entry
+    whose ordinal-table entry holds the index, or "-". For PE32+ the export
+    entry is SizeOfHeapCommit, and what lies there is no table pefile would
+    read: its nine fields and rows are modelled from the raw bytes, with
+    pefile's section table for the RVAs;
+  - imports (PE32 only, since thunks are read as 32-bit entries): module names
+    and descriptor fields, and per thunk its RVA, value, hint and name or
+    "Ord:" ordinal.
+Names are cut as the windows cut them: a name longer than its field of N
+units shows N - 2 units and "…". Exits 1 on any difference or when no file
+was compared.
+"""
+
+import argparse
+import codecs
+import json
+import os
+import subprocess
+import sys
+from collections import Counter
+from concurrent.futures import ProcessPoolExecutor
+
+import pefile
+
+DEFAULT_ROOTS = [
+    "/usr/lib/x86_64-linux-gnu/wine",
+    "/usr/lib/i386-linux-gnu/wine",
+    "/usr/lib/wine",
+    "/usr/i686-w64-mingw32",
+    "/usr/x86_64-w64-mingw32",
+    "/usr/lib/gcc/x86_64-w64-mingw32",
+    "/usr/lib/gcc/i686-w64-mingw32",
+    "/usr/lib/google-cloud-sdk",
+    "/usr/lib/perf-core",
+    "/usr/share",
+    "/root/.pyenv",
+    "/opt",
+]
+
+PE32 = 0x10B
+PE32_PLUS = 0x20B
+
+# Fields of the names, in UTF-16 units with the terminator.
+SECTION_NAME_FIELD = 9
+EXPORT_MODULE_FIELD = 16
+EXPORT_NAME_FIELD = 100
+IMPORT_MODULE_FIELD = 20
+IMPORT_NAME_FIELD = 30
+
+codecs.register_error("per_byte", lambda e: ("\ufffd" * (e.end - e.start), e.end))
+
+
+def find_pe_files(roots):
+    seen = set()
+    found = []
+    for root in roots:
+        if os.path.isfile(root):
+            candidates = [root]
+        elif os.path.isdir(root):
+            candidates = []
+            for folder, _, names in os.walk(root):
+                candidates.extend(os.path.join(folder, name) for name in names)
+        else:
+            continue
+        for candidate in sorted(candidates):
+            if os.path.islink(candidate):
+                continue
+            real = os.path.realpath(candidate)
+            if real in seen or not os.path.isfile(real):
+                continue
+            seen.add(real)
+            try:
+                with open(real, "rb") as f:
+                    if f.read(2) != b"MZ":
+                        continue
+            except OSError:
+                continue
+            found.append(real)
+    return found
+
+
+def hex4(value):
+    return "%04X" % (value & 0xFFFFFFFF)
+
+
+def hex8(value):
+    return "%08X" % (value & 0xFFFFFFFF)
+
+
+def utf16_units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def fit(text, field):
+    """The name as a field of `field` units shows it."""
+    if utf16_units(text) <= field - 1:
+        return text
+    out, units = "", 0
+    for ch in text:
+        width = 2 if ord(ch) > 0xFFFF else 1
+        if units + width > field - 2:
+            break
+        out += ch
+        units += width
+    return out + "\u2026"
+
+
+def name_text(raw, field):
+    """A name read from the file: bytes up to the zero byte, in UTF-8 (the
+    dump runs in a UTF-8 locale), one U+FFFD per byte that forms no
+    character."""
+    if raw is None:
+        return "-"
+    raw = raw.split(b"\0", 1)[0]
+    return fit(raw.decode("utf-8", errors="per_byte"), field)
+
+
+def string_at(data, offset):
+    if offset is None or offset >= len(data):
+        return None
+    end = data.find(b"\0", offset)
+    return data[offset:] if end < 0 else data[offset:end]
+
+
+def translate(pe, data, rva):
+    """The file offset of `rva`, or None: the first section in table order
+    whose raw data covers it, and the place must lie inside the file."""
+    for section in pe.sections:
+        start = section.VirtualAddress
+        if start <= rva < start + section.SizeOfRawData:
+            offset = section.PointerToRawData + (rva - start)
+            return offset if offset < len(data) else None
+    return None
+
+
+def dword(data, offset):
+    if offset is None or offset + 4 > len(data):
+        return None
+    return int.from_bytes(data[offset:offset + 4], "little")
+
+
+class Comparison:
+    def __init__(self):
+        self.rows = Counter()
+        self.notes = Counter()
+        self.mismatches = []
+
+    def check(self, path, what, got, expected, kind):
+        self.rows[kind] += 1
+        if got != expected:
+            self.mismatches.append("%s: %s: dump %r, pefile %r" % (path, what, got, expected))
+
+
+def directory_pairs(pe, data):
+    """The 16 (RVA, size) values at offset 96 of the optional header, as
+    pefile reads them, or the bytes at their place past pefile's entries."""
+    optional = pe.OPTIONAL_HEADER
+    start = optional.get_file_offset()
+    if optional.Magic == PE32_PLUS:
+        values = [optional.SizeOfHeapCommit & 0xFFFFFFFF, optional.SizeOfHeapCommit >> 32,
+                  optional.LoaderFlags, optional.NumberOfRvaAndSizes]
+        entries = list(optional.DATA_DIRECTORY)[:14]
+    else:
+        values = []
+        entries = list(optional.DATA_DIRECTORY)[:16]
+    for entry in entries:
+        values += [entry.VirtualAddress, entry.Size]
+    texts = []
+    for index in range(32):
+        offset = start + 96 + 4 * index
+        if offset + 4 > len(data):
+            texts.append("")
+        elif index < len(values):
+            texts.append(hex8(values[index]))
+        else:
+            texts.append(hex8(dword(data, offset)))
+    return [texts[2 * i:2 * i + 2] for i in range(16)]
+
+
+def compare_headers(c, path, pe, dump):
+    fh = pe.FILE_HEADER
+    expected = {
+        "Machine": hex4(fh.Machine), "NumberOfSections": hex4(fh.NumberOfSections),
+        "TimeDateStamp": hex8(fh.TimeDateStamp),
+        "PointerToSymbolTable": hex8(fh.PointerToSymbolTable),
+        "NumberOfSymbols": hex8(fh.NumberOfSymbols),
+        "SizeOfOptionalHeader": hex4(fh.SizeOfOptionalHeader),
+        "Characteristics": hex4(fh.Characteristics),
+    }
+    c.check(path, "file_header", dump["file_header"], expected, "header fields")
+    oh = pe.OPTIONAL_HEADER
+    if oh.Magic == PE32_PLUS:
+        base_of_data, image_base = oh.ImageBase & 0xFFFFFFFF, oh.ImageBase >> 32
+    else:
+        base_of_data, image_base = oh.BaseOfData, oh.ImageBase
+    expected = {
+        "AddressOfEntryPoint": hex8(oh.AddressOfEntryPoint), "ImageBase": hex8(image_base),
+        "BaseOfCode": hex8(oh.BaseOfCode), "BaseOfData": hex8(base_of_data),
+        "SizeOfImage": hex8(oh.SizeOfImage), "SizeOfHeaders": hex8(oh.SizeOfHeaders),
+        "SectionAlignment": hex8(oh.SectionAlignment), "FileAlignment": hex8(oh.FileAlignment),
+        "Subsystem": "%08X" % oh.Subsystem, "CheckSum": "%04X" % oh.CheckSum,
+        "DllCharacteristics": hex4(oh.DllCharacteristics),
+    }
+    c.check(path, "optional_header", dump["optional_header"], expected, "header fields")
+
+
+def compare_sections(c, path, pe, dump):
+    got = dump["sections"]
+    c.check(path, "section count", len(got), len(pe.sections), "section rows")
+    for i, (row, section) in enumerate(zip(got, pe.sections)):
+        expected = [name_text(section.Name, SECTION_NAME_FIELD),
+                    hex8(section.VirtualAddress), hex8(section.Misc_VirtualSize),
+                    hex8(section.PointerToRawData), hex8(section.SizeOfRawData),
+                    hex8(section.Characteristics)]
+        c.check(path, "section %d" % i, row, expected, "section rows")
+
+
+def expected_export_rows(pe, data):
+    """pefile's exports turned into the window's rows."""
+    directory = pe.DIRECTORY_ENTRY_EXPORT.struct
+    by_index = {}  # index -> (rva, first name)
+    # pefile lists the named exports in name-table order, then the rest.
+    for symbol in pe.DIRECTORY_ENTRY_EXPORT.symbols:
+        index = symbol.ordinal - directory.Base
+        if index not in by_index:
+            by_index[index] = (symbol.address, symbol.name)
+    rows = []
+    for index in sorted(by_index):
+        rva, name = by_index[index]
+        if rva:
+            rows.append([hex4(directory.Base + index), hex8(rva),
+                         "-" if name is None else name_text(name, EXPORT_NAME_FIELD)])
+    return rows
+
+
+def compare_exports(c, path, pe, data, dump, entry_rva):
+    present = bool(entry_rva) and translate(pe, data, entry_rva) is not None
+    got = dump["exports"]
+    c.check(path, "exports present", got is not None, present, "table presence")
+    if got is None or not present:
+        return
+    at = translate(pe, data, entry_rva)
+    names = ["Characteristics", "TimeDateStamp", "MajorMinorVersion", "Name", "Base",
+             "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions", "AddressOfNames",
+             "AddressOfNameOrdinals"]
+    raw = {name: dword(data, at + 4 * i) for i, name in enumerate(names)}
+    expected = {name: "" if raw[name] is None else hex8(raw[name])
+                for name in ["Characteristics", "TimeDateStamp", "Base", "Name",
+                             "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions",
+                             "AddressOfNames", "AddressOfNameOrdinals"]}
+    header = dict(got["header"])
+    module_name = header.pop("ModuleName")
+    c.check(path, "export directory", header, expected, "export fields")
+    name_at = translate(pe, data, raw["Name"]) if raw["Name"] is not None else None
+    c.check(path, "export module name", module_name,
+            name_text(string_at(data, name_at), EXPORT_MODULE_FIELD), "export fields")
+    if pe.OPTIONAL_HEADER.Magic == PE32:
+        if not hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
+            c.notes["export tables pefile could not read"] += 1
+            return
+        expected_rows = expected_export_rows(pe, data)
+        kind = "export rows"
+    else:
+        # What lies at SizeOfHeapCommit is no export table that pefile would
+        # accept; the rows follow from the raw tables there.
+        expected_rows = raw_export_rows(pe, data, raw)
+        kind = "export rows read from other data (PE32+)"
+    c.check(path, "export row count", len(got["functions"]), len(expected_rows), kind)
+    for i, (row, expected) in enumerate(zip(got["functions"], expected_rows)):
+        c.check(path, "export row %d" % i, row, expected, kind)
+
+
+def word(data, offset):
+    if offset is None or offset + 2 > len(data):
+        return None
+    return int.from_bytes(data[offset:offset + 2], "little")
+
+
+def raw_export_rows(pe, data, raw):
+    """The window's export rows from the raw tables: the address table to
+    NumberOfFunctions or the end of the file, the name of the first
+    ordinal-table entry holding each index."""
+    if None in (raw["Base"], raw["NumberOfFunctions"], raw["AddressOfFunctions"]):
+        return []
+    functions = translate(pe, data, raw["AddressOfFunctions"])
+    if functions is None:
+        return []
+    names = ordinals = None
+    count = 0
+    if None not in (raw["NumberOfNames"], raw["AddressOfNames"], raw["AddressOfNameOrdinals"]):
+        names = translate(pe, data, raw["AddressOfNames"])
+        ordinals = translate(pe, data, raw["AddressOfNameOrdinals"])
+        if names is not None and ordinals is not None:
+            count = raw["NumberOfNames"]
+    count = min(count, (len(data) - (ordinals or 0)) // 2)
+    first = {}
+    for j in range(count):
+        first.setdefault(word(data, ordinals + 2 * j), j)
+    last = min(raw["NumberOfFunctions"], (len(data) - functions) // 4)
+    rows = []
+    for i in range(last):
+        rva = dword(data, functions + 4 * i)
+        if rva == 0:
+            continue
+        name = "-"
+        if i in first:
+            name_rva = dword(data, names + 4 * first[i])
+            if name_rva is not None:
+                name = name_text(string_at(data, translate(pe, data, name_rva)),
+                                 EXPORT_NAME_FIELD)
+        rows.append([hex4(raw["Base"] + i), hex8(rva), name])
+    return rows
+
+
+def expected_thunk(pe, data, symbol):
+    if symbol.import_by_ordinal:
+        return ["-", "Ord:%08X" % symbol.ordinal]
+    return [hex4(symbol.hint), name_text(symbol.name, IMPORT_NAME_FIELD)]
+
+
+def compare_imports(c, path, pe, data, dump, entry_rva):
+    present = bool(entry_rva) and translate(pe, data, entry_rva) is not None
+    got = dump["imports"]
+    c.check(path, "imports present", got is not None, present, "table presence")
+    if got is None or not present or pe.OPTIONAL_HEADER.Magic != PE32:
+        return
+    if not hasattr(pe, "DIRECTORY_ENTRY_IMPORT"):
+        c.notes["import tables pefile could not read"] += 1
+        return
+    table = translate(pe, data, entry_rva)
+    modules, thunk_lists = got["modules"], got["thunks"]
+    c.check(path, "thunk list count", len(thunk_lists), len(modules), "import modules")
+    listed = set()
+    for entry in pe.DIRECTORY_ENTRY_IMPORT:
+        index = (entry.struct.get_file_offset() - table) // 20
+        if index >= len(modules):
+            # pefile goes on to the all-zero descriptor; the window stops at
+            # the first zero FirstThunk.
+            c.check(path, "descriptor %d FirstThunk" % index, 0, entry.struct.FirstThunk,
+                    "import modules")
+            continue
+        listed.add(index)
+        d = entry.struct
+        dll = entry.dll if entry.dll != b"*invalid*" else string_at(
+            data, translate(pe, data, d.Name))
+        expected = [name_text(dll, IMPORT_MODULE_FIELD), hex8(d.Name), hex8(d.TimeDateStamp),
+                    hex8(d.OriginalFirstThunk), hex8(d.FirstThunk), hex8(d.ForwarderChain)]
+        c.check(path, "module %d" % index, modules[index], expected, "import modules")
+        array = d.OriginalFirstThunk or d.FirstThunk
+        by_rva = {symbol.thunk_rva: symbol for symbol in entry.imports}
+        rows = thunk_lists[index]
+        c.check(path, "module %d thunk count" % index, len(rows), len(entry.imports),
+                "thunk rows")
+        for k, row in enumerate(rows):
+            rva = array + 4 * k
+            symbol = by_rva.get(rva)
+            if symbol is None:
+                c.check(path, "module %d thunk %08X" % (index, rva), row, None, "thunk rows")
+                continue
+            expected = [hex8(rva), hex8(symbol.struct_table.AddressOfData)]
+            expected += expected_thunk(pe, data, symbol)
+            c.check(path, "module %d thunk %d" % (index, k), row, expected, "thunk rows")
+    for index in set(range(len(modules))) - listed:
+        # pefile leaves out a module whose thunk array is empty.
+        c.check(path, "module %d left out by pefile" % index, thunk_lists[index], [],
+                "import modules")
+
+
+def compare_file(c, dump_tool, path):
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    run = subprocess.run([dump_tool, "--json", path], capture_output=True, env=env)
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+        pe = pefile.PE(data=data, fast_load=True, max_symbol_exports=1 << 20)
+    except (pefile.PEFormatError, OSError, ValueError) as error:
+        if run.returncode == 2:
+            c.notes["files neither reads as PE"] += 1
+        else:
+            c.notes["files pefile cannot read (%s)" % str(error)[:40]] += 1
+        return False
+    if run.returncode != 0:
+        c.mismatches.append("%s: dump exit status %d: %s" % (path, run.returncode,
+                                                              run.stderr.decode(errors="replace")))
+        return False
+    dump = json.loads(run.stdout)
+    magic = pe.OPTIONAL_HEADER.Magic
+    if magic not in (PE32, PE32_PLUS):
+        c.notes["files with an unknown Magic"] += 1
+        return False
+    if magic == PE32:
+        pe.parse_data_directories(directories=[
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXPORT"],
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+    c.notes["PE32 files" if magic == PE32 else "PE32+ files"] += 1
+
+    compare_headers(c, path, pe, dump)
+    compare_sections(c, path, pe, dump)
+    pairs = directory_pairs(pe, data)
+    for i, pair in enumerate(pairs):
+        c.check(path, "data directory %d" % i, dump["data_directory"][i], pair,
+                "data directory pairs")
+    export_rva = int(pairs[0][0], 16) if pairs[0][0] else 0
+    import_rva = int(pairs[1][0], 16) if pairs[1][0] else 0
+    compare_exports(c, path, pe, data, dump, export_rva)
+    compare_imports(c, path, pe, data, dump, import_rva)
+    return True
+
+
+def compare_one(job):
+    dump_tool, path = job
+    c = Comparison()
+    compared = compare_file(c, dump_tool, path)
+    return compared, c
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--dump", required=True, help="the marrowby-dump executable")
+    parser.add_argument("paths", nargs="*", help="files or folders (default: the usual places)")
+    args = parser.parse_args()
+
+    files = find_pe_files(args.paths or DEFAULT_ROOTS)
+    total = Comparison()
+    compared = 0
+    with ProcessPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        for done, c in pool.map(compare_one, [(args.dump, path) for path in files], chunksize=8):
+            compared += done
+            total.rows.update(c.rows)
+            total.notes.update(c.notes)
+            total.mismatches.extend(c.mismatches)
+
+    print("files starting with MZ: %d, compared: %d" % (len(files), compared))
+    for note, count in sorted(total.notes.items()):
+        print("  %s: %d" % (note, count))
+    print("rows compared: %d" % sum(total.rows.values()))
+    for kind, count in sorted(total.rows.items()):
+        print("  %s: %d" % (kind, count))
+    for mismatch in total.mismatches[:50]:
+        print("MISMATCH " + mismatch)
+    print("mismatches: %d" % len(total.mismatches))
+    return 1 if total.mismatches or compared == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,578 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dump_command.h"
+#include "dump_labels.h"
+#include "dump_output.h"
+#include "image/pe_format.h"
+#include "support/export_fixture.h"
+#include "support/import_fixture.h"
+#include "support/pe_builder.h"
+#include "views/export_rows.h"
+#include "views/header_summary_rows.h"
+#include "views/hex_text.h"
+#include "views/import_rows.h"
+#include "views/section_rows.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string JsonTextOf(const PeBuilder& pe, size_t limit = kThunkRowLimit) {
+    std::ostringstream out;
+    WriteJsonDump(ImageOf(pe), limit, out);
+    return out.str();
+}
+
+Json JsonOf(const PeBuilder& pe, size_t limit = kThunkRowLimit) {
+    return Json::parse(JsonTextOf(pe, limit));
+}
+
+std::string TextOf(const PeBuilder& pe, size_t limit = kThunkRowLimit) {
+    std::ostringstream out;
+    WriteTextDump(ImageOf(pe), limit, out);
+    return out.str();
+}
+
+std::vector<std::string> KeysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& item : object.items()) keys.push_back(item.key());
+    return keys;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    for (const std::string& each : LinesOf(text))
+        if (each == line) return true;
+    return false;
+}
+
+std::string U8(const std::u16string& text) {
+    return Utf8Of(text);
+}
+
+Json JsonRowOf(const std::u16string* texts, size_t count) {
+    Json row = Json::array();
+    for (size_t i = 0; i < count; ++i) row.push_back(U8(texts[i]));
+    return row;
+}
+
+// Three imported modules (2, 0 and 3 functions) and an export table of two
+// functions, one named, in a second section.
+constexpr uint32_t kExportRva = 0x8000;
+
+PeBuilder ImportsAndExports() {
+    PeBuilder pe = MakeImportPe({
+        {"KERNEL32.dll", {ByName(0x1A3, "ExitProcess"), ByOrdinal(0x10)}},
+        {"EMPTY.dll", {}},
+        {"USER32.dll",
+         {ByName(1, "MessageBoxW"), ByName(2, "GetDC"), ByName(3, "ReleaseDC")},
+         false,
+         0x5EED,
+         0xFFFFFFFF},
+    });
+    uint32_t fileOffset = static_cast<uint32_t>((pe.bytes.size() + 0x1FF) / 0x200 * 0x200);
+    AddDataSection(pe, kExportRva, fileOffset, 0x200);
+    using ED = pe::IMAGE_EXPORT_DIRECTORY;
+    Put32AtRva(pe, kExportRva + offsetof(ED, TimeDateStamp), 0x11223344);
+    Put32AtRva(pe, kExportRva + offsetof(ED, Name), kExportRva + 0x40);
+    Put32AtRva(pe, kExportRva + offsetof(ED, Base), 5);
+    Put32AtRva(pe, kExportRva + offsetof(ED, NumberOfFunctions), 2);
+    Put32AtRva(pe, kExportRva + offsetof(ED, NumberOfNames), 1);
+    Put32AtRva(pe, kExportRva + offsetof(ED, AddressOfFunctions), kExportRva + 0x60);
+    Put32AtRva(pe, kExportRva + offsetof(ED, AddressOfNames), kExportRva + 0x70);
+    Put32AtRva(pe, kExportRva + offsetof(ED, AddressOfNameOrdinals), kExportRva + 0x80);
+    PutTextAtRva(pe, kExportRva + 0x40, "mini.dll");
+    Put32AtRva(pe, kExportRva + 0x60, 0x1234);
+    Put32AtRva(pe, kExportRva + 0x64, 0x5678);
+    Put32AtRva(pe, kExportRva + 0x70, kExportRva + 0x90);
+    Put16AtRva(pe, kExportRva + 0x80, 1);
+    PutTextAtRva(pe, kExportRva + 0x90, "second");
+    SetDirectory(pe, pe::kDirectoryExport, kExportRva, 0x100);
+    return pe;
+}
+
+// ---- JSON -------------------------------------------------------------------
+
+TEST(DumpJson, MembersInTheirFixedOrder) {
+    Json dump = JsonOf(ImportsAndExports());
+    EXPECT_EQ(KeysOf(dump), (std::vector<std::string>{"file_header", "optional_header", "sections",
+                                                      "data_directory", "exports", "imports"}));
+    EXPECT_EQ(KeysOf(dump["file_header"]),
+              (std::vector<std::string>{"Machine", "NumberOfSections", "TimeDateStamp",
+                                        "PointerToSymbolTable", "NumberOfSymbols",
+                                        "SizeOfOptionalHeader", "Characteristics"}));
+    EXPECT_EQ(
+        KeysOf(dump["optional_header"]),
+        (std::vector<std::string>{"AddressOfEntryPoint", "ImageBase", "BaseOfCode", "BaseOfData",
+                                  "SizeOfImage", "SizeOfHeaders", "SectionAlignment",
+                                  "FileAlignment", "Subsystem", "CheckSum", "DllCharacteristics"}));
+    EXPECT_EQ(KeysOf(dump["exports"]), (std::vector<std::string>{"header", "functions"}));
+    EXPECT_EQ(KeysOf(dump["exports"]["header"]),
+              (std::vector<std::string>{"Characteristics", "TimeDateStamp", "Base", "Name",
+                                        "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions",
+                                        "AddressOfNames", "AddressOfNameOrdinals", "ModuleName"}));
+    EXPECT_EQ(KeysOf(dump["imports"]), (std::vector<std::string>{"modules", "thunks"}));
+}
+
+TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
+    PeBuilder pe = ImportsAndExports();
+    Put16(pe, FileHeaderOffset(pe), 0x8664);
+    Put32(pe, OptionalHeaderOffset(pe) + offsetof(pe::IMAGE_OPTIONAL_HEADER32, CheckSum), 0x2D6EF);
+    Json dump = JsonOf(pe);
+    ImageBytes image = ImageOf(pe);
+
+    EXPECT_EQ(dump["file_header"]["Machine"], "8664");
+    EXPECT_EQ(dump["file_header"]["NumberOfSections"], "0002");
+    EXPECT_EQ(dump["optional_header"]["CheckSum"], "2D6EF");
+    EXPECT_EQ(dump["optional_header"]["Subsystem"], "00000000");
+    HeaderSummary summary = BuildHeaderSummary(image);
+    for (const HeaderText& field : summary.fileHeader)
+        EXPECT_EQ(dump["file_header"][field.fieldName], U8(field.text)) << field.fieldName;
+    for (const HeaderText& field : summary.optionalHeader)
+        EXPECT_EQ(dump["optional_header"][field.fieldName], U8(field.text)) << field.fieldName;
+
+    std::vector<SectionRow> sections = BuildSectionRows(image);
+    ASSERT_EQ(dump["sections"].size(), 2u);
+    EXPECT_EQ(dump["sections"][1][0], ".data");
+    EXPECT_EQ(dump["sections"][1][1], "00008000");
+    EXPECT_EQ(dump["sections"][1][4], "00000200");
+    for (size_t i = 0; i < sections.size(); ++i)
+        EXPECT_EQ(dump["sections"][i], JsonRowOf(sections[i].texts.data(), kSectionColumnCount));
+
+    ASSERT_EQ(dump["data_directory"].size(), 16u);
+    EXPECT_EQ(dump["data_directory"][0], Json::array({"00008000", "00000100"}));
+    EXPECT_EQ(dump["data_directory"][1], Json::array({"00001000", "00000000"}));
+    EXPECT_EQ(dump["data_directory"][15], Json::array({"00000000", "00000000"}));
+
+    EXPECT_EQ(dump["exports"]["header"]["TimeDateStamp"], "11223344");
+    EXPECT_EQ(dump["exports"]["header"]["Base"], "00000005");
+    EXPECT_EQ(dump["exports"]["header"]["ModuleName"], "mini.dll");
+    EXPECT_EQ(dump["exports"]["functions"],
+              Json::parse(R"([["0005","00001234","-"],["0006","00005678","second"]])"));
+
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    ASSERT_EQ(dump["imports"]["modules"].size(), 3u);
+    EXPECT_EQ(dump["imports"]["modules"][2][0], "USER32.dll");
+    EXPECT_EQ(dump["imports"]["modules"][2][2], "00005EED");
+    EXPECT_EQ(dump["imports"]["modules"][2][3], "00000000");
+    EXPECT_EQ(dump["imports"]["modules"][2][5], "FFFFFFFF");
+    ASSERT_EQ(dump["imports"]["thunks"].size(), 3u);
+    for (uint32_t m = 0; m < modules.size(); ++m) {
+        EXPECT_EQ(dump["imports"]["modules"][m],
+                  JsonRowOf(modules[m].texts.data(), kImportModuleColumnCount));
+        std::vector<ThunkRow> thunks = BuildThunkRows(image, m);
+        ASSERT_EQ(dump["imports"]["thunks"][m].size(), thunks.size()) << "module " << m;
+        for (size_t t = 0; t < thunks.size(); ++t)
+            EXPECT_EQ(dump["imports"]["thunks"][m][t],
+                      JsonRowOf(thunks[t].texts.data(), kThunkColumnCount));
+    }
+    EXPECT_EQ(dump["imports"]["thunks"][0][0][2], "01A3");
+    EXPECT_EQ(dump["imports"]["thunks"][0][0][3], "ExitProcess");
+    EXPECT_EQ(dump["imports"]["thunks"][0][1][2], "-");
+    EXPECT_EQ(dump["imports"]["thunks"][0][1][3], "Ord:00000010");
+    EXPECT_FALSE(dump.contains("thunks_truncated"));
+}
+
+TEST(DumpJson, MissingTablesAreNull) {
+    Json dump = JsonOf(MakePe());
+    EXPECT_TRUE(dump["file_header"].is_object());
+    EXPECT_TRUE(dump["optional_header"].is_object());
+    EXPECT_EQ(dump["sections"], Json::array());
+    EXPECT_TRUE(dump["exports"].is_null());
+    EXPECT_TRUE(dump["imports"].is_null());
+}
+
+// A table whose entry points at no section is missing, as the data directory
+// window's buttons say, even with a non-zero RVA and size.
+TEST(DumpJson, TableOutsideEverySectionIsNull) {
+    PeBuilder pe = MakeImportPe({{"A.dll", {ByName(1, "f")}}});
+    SetDirectory(pe, pe::kDirectoryImport, 0x90000, 0x40);
+    SetDirectory(pe, pe::kDirectoryExport, 0x90000, 0x40);
+    Json dump = JsonOf(pe);
+    EXPECT_TRUE(dump["exports"].is_null());
+    EXPECT_TRUE(dump["imports"].is_null());
+    EXPECT_EQ(dump["data_directory"][1], Json::array({"00090000", "00000040"}));
+}
+
+struct CutCase {
+    const char* what;
+    uint64_t length;  // from the start of the file
+    bool fileHeader;
+    bool optionalHeader;
+};
+
+TEST(DumpJson, HeadersCutByTheEndOfTheFileAreNullAndTheirListsEmpty) {
+    PeBuilder whole = MakePe();
+    const CutCase cases[] = {
+        {"ends inside the file header", FileHeaderOffset(whole) + 19, false, false},
+        {"ends inside the optional header", OptionalHeaderOffset(whole) + 95, true, false},
+    };
+    for (const CutCase& c : cases) {
+        PeBuilder pe = whole;
+        Resize(pe, c.length);
+        Json dump = JsonOf(pe);
+        EXPECT_EQ(dump["file_header"].is_object(), c.fileHeader) << c.what;
+        EXPECT_EQ(dump["file_header"].is_null(), !c.fileHeader) << c.what;
+        EXPECT_TRUE(dump["optional_header"].is_null()) << c.what;
+        EXPECT_EQ(dump["sections"], Json::array()) << c.what;
+        ASSERT_EQ(dump["data_directory"].size(), 16u) << c.what;
+        for (const Json& pair : dump["data_directory"])
+            EXPECT_EQ(pair, Json::array({"", ""})) << c.what;
+        EXPECT_TRUE(dump["exports"].is_null()) << c.what;
+        EXPECT_TRUE(dump["imports"].is_null()) << c.what;
+    }
+}
+
+TEST(DumpJson, DirectoryEntriesCutByTheEndOfTheFileAreEmptyTexts) {
+    PeBuilder pe = MakePe();
+    SetDirectory(pe, 0, 0x11111111, 0x22222222);
+    SetDirectory(pe, 1, 0x33333333, 0x44444444);
+    SetDirectory(pe, 2, 0x55555555, 0x66666666);
+    Resize(pe, DirectoryEntryOffset(pe, 2) + 6);  // entry 2's RVA whole, its Size not
+    Json dump = JsonOf(pe);
+    ASSERT_EQ(dump["data_directory"].size(), 16u);
+    EXPECT_EQ(dump["data_directory"][0], Json::array({"11111111", "22222222"}));
+    EXPECT_EQ(dump["data_directory"][1], Json::array({"33333333", "44444444"}));
+    EXPECT_EQ(dump["data_directory"][2], Json::array({"55555555", ""}));
+    for (size_t i = 3; i < 16; ++i)
+        EXPECT_EQ(dump["data_directory"][i], Json::array({"", ""})) << "entry " << i;
+}
+
+TEST(DumpJson, NamesKeepTheirExactTextsAndOnlyJsonEscapes) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"a\t\"b\\", 0x10, 0x1000, 0, 0, 0});
+    Json dump = JsonOf(pe);
+    EXPECT_EQ(dump["sections"][0][0], "a\t\"b\\");
+}
+
+// ---- Thunk-row cap ----------------------------------------------------------
+
+struct CapCase {
+    size_t limit;
+    std::vector<size_t> sizes;  // per module, in order
+    bool truncated;
+};
+
+TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
+    PeBuilder pe = ImportsAndExports();  // modules of 2, 0 and 3 thunks
+    ImageBytes image = ImageOf(pe);
+    RvaTranslator translator = BuildRvaTranslator(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+    const CapCase cases[] = {
+        {kThunkRowLimit, {2, 0, 3}, false},
+        {5, {2, 0, 3}, false},  // reached exactly at the last row
+        {4, {2, 0, 2}, true},   // reached during the last module
+        {2, {2, 0, 0}, true},   // reached at the end of the first module
+        {1, {1, 0, 0}, true},
+        {0, {0, 0, 0}, true},
+    };
+    for (const CapCase& c : cases) {
+        std::vector<size_t> sizes;
+        bool truncated = ForEachThunkList(
+            translator, modules, c.limit, [&](size_t module, const std::vector<ThunkRow>& rows) {
+                EXPECT_EQ(module, sizes.size());
+                std::vector<ThunkRow> whole = BuildThunkRows(image, static_cast<uint32_t>(module));
+                for (size_t t = 0; t < rows.size() && t < whole.size(); ++t)
+                    EXPECT_EQ(rows[t].texts, whole[t].texts) << "limit " << c.limit;
+                sizes.push_back(rows.size());
+            });
+        EXPECT_EQ(sizes, c.sizes) << "limit " << c.limit;
+        EXPECT_EQ(truncated, c.truncated) << "limit " << c.limit;
+    }
+}
+
+TEST(ThunkCap, ReachingTheLimitBeforeModulesWithoutThunksCutsNothing) {
+    PeBuilder pe = MakeImportPe({{"A.dll", {ByName(1, "f"), ByName(2, "g")}}, {"B.dll", {}}});
+    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_FALSE(ForEachThunkList(translator, modules, 2, [](size_t, const auto&) {}));
+    EXPECT_TRUE(ForEachThunkList(translator, modules, 1, [](size_t, const auto&) {}));
+}
+
+TEST(ThunkCap, JsonSaysSoInItsLastMemberAndKeepsEveryModuleList) {
+    PeBuilder pe = ImportsAndExports();
+    Json cut = JsonOf(pe, 3);
+    EXPECT_EQ(KeysOf(cut).back(), "thunks_truncated");
+    EXPECT_EQ(cut["thunks_truncated"], true);
+    ASSERT_EQ(cut["imports"]["thunks"].size(), 3u);
+    EXPECT_EQ(cut["imports"]["thunks"][0].size(), 2u);
+    EXPECT_EQ(cut["imports"]["thunks"][1].size(), 0u);
+    EXPECT_EQ(cut["imports"]["thunks"][2].size(), 1u);
+    EXPECT_FALSE(JsonOf(pe, 5).contains("thunks_truncated"));
+}
+
+TEST(ThunkCap, TextEndsWithANoteOnlyWhenRowsWereLeftOut) {
+    PeBuilder pe = ImportsAndExports();
+    std::vector<std::string> cut = LinesOf(TextOf(pe, 4));
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back(), "# " + ThunkLimitNote(4));
+    EXPECT_NE(cut.back().find("after 4 in all"), std::string::npos);
+    std::string whole = TextOf(pe, 5);
+    EXPECT_EQ(whole.find(ThunkLimitNote(5)), std::string::npos);
+    ThunkRow last = BuildThunkRows(ImageOf(pe), 2).back();
+    std::string lastLine =
+        U8(last.texts[0] + u"\t" + last.texts[1] + u"\t" + last.texts[2] + u"\t" + last.texts[3]);
+    EXPECT_NE(lastLine.find("\t0003\tReleaseDC"), std::string::npos);
+    EXPECT_TRUE(HasLine(whole, lastLine));
+    EXPECT_FALSE(HasLine(TextOf(pe, 4), lastLine));
+}
+
+// ---- Text -------------------------------------------------------------------
+
+TEST(DumpText, OneBlockPerWindowWithItsHeadingsAndLabels) {
+    std::string text = TextOf(ImportsAndExports());
+    std::vector<std::string> headings;
+    for (const std::string& line : LinesOf(text))
+        if (!line.empty() && line[0] == '[') headings.push_back(line);
+    EXPECT_EQ(headings, (std::vector<std::string>{
+                            "[\"文件头\"信息]", "[\"选项头\"信息]", "[段表]", "[数据目录]",
+                            "[导出符号表]", "[导入符号表]", "[导入符号表 #0] KERNEL32.dll",
+                            "[导入符号表 #1] EMPTY.dll", "[导入符号表 #2] USER32.dll"}));
+    const char* lines[] = {
+        "运行平台(CPU)\t014C",
+        "\"选项头\"大小\t00E0",
+        "文件中段的个数\t0002",
+        "程序入口\t00000000",
+        "\"头部+段表\"大小\t00000000",
+        "子系统\t00000000",
+        "校验码\t0000",
+        "段名\t相对虚址\t段\"实际大小\"\t文件偏移\t段\"扇区取整\"大小\t段属性",
+        "\t相对虚址\t数据长度",
+        "导出符号表\t00008000\t00000100",
+        "导入符号表\t00001000\t00000000",
+        "未使用\t00000000\t00000000",
+        "序号表中的起始序号\t00000005",
+        "模块名\tmini.dll",
+        "序号\t相对虚址\t函数名",
+        "0006\t00005678\tsecond",
+        "DLL名\tDLL名的RVA\t时间戳\tINT的RVA\tIAT的RVA\tForwarderChin",
+        "ThunkRVA\tThunkValue\tHint\t函数名",
+    };
+    for (const char* line : lines) EXPECT_TRUE(HasLine(text, line)) << line;
+}
+
+TEST(DumpText, ExportFieldsInTheWindowsReadingOrder) {
+    std::vector<std::string> lines = LinesOf(TextOf(ImportsAndExports()));
+    std::vector<std::string> labels;
+    bool inExports = false;
+    for (const std::string& line : lines) {
+        if (line == "[导出符号表]") inExports = true;
+        if (inExports && line.rfind("序号\t", 0) == 0) break;
+        if (inExports && line[0] != '[') labels.push_back(line.substr(0, line.find('\t')));
+    }
+    std::vector<std::string> expected;
+    for (int id : kExportFieldLayout) expected.push_back(U8(LabelOfControl(id)));
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(labels[4], "模块名");
+}
+
+TEST(DumpText, MissingHeadersAndTablesShowTheWindowsMessages) {
+    PeBuilder pe = MakePe();
+    Resize(pe, FileHeaderOffset(pe) + 19);
+    std::string text = TextOf(pe);
+    for (const char16_t* message : {kNoFileHeaderMessage, kNoOptionalHeaderMessage,
+                                    kNoExportTableMessage, kNoImportTableMessage})
+        EXPECT_TRUE(HasLine(text, U8(message))) << U8(message);
+    EXPECT_FALSE(HasLine(text, "运行平台(CPU)\t014C"));
+    EXPECT_TRUE(HasLine(text, "导出符号表\t\t")) << "a cut entry keeps its label and empty cells";
+}
+
+TEST(DumpText, ControlCharactersInNamesShowAsControlPictures) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"a\tb\x1B[2J", 0x10, 0x1000, 0, 0, 0});
+    AddSection(pe, {"x\x7Fy\n", 0x10, 0x2000, 0, 0, 0});
+    std::string text = TextOf(pe);
+    EXPECT_TRUE(HasLine(text, "a␉b␛[2J\t00001000\t00000010\t00000000\t00000000\t00000000"));
+    EXPECT_TRUE(HasLine(text, "x␡y␊\t00002000\t00000010\t00000000\t00000000\t00000000"));
+}
+
+TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsLabel) {
+    PeBuilder pe = ImportsAndExports();
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
+    ExportHeader header = BuildExportHeader(ImageOf(pe));
+    for (const HeaderText& field : summary.fileHeader)
+        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
+    for (const HeaderText& field : summary.optionalHeader)
+        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
+    for (const HeaderText& field : header.directory)
+        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
+    EXPECT_NE(LabelOfControl(header.moduleName.controlId), nullptr);
+}
+
+// ---- The command ------------------------------------------------------------
+
+// A file in the temporary folder for one test, removed when the test ends.
+struct TempFile {
+    std::string path;
+    TempFile(const std::vector<uint8_t>& bytes, const std::string& name)
+        : path(WriteTempBytes(bytes, name)) {}
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+PathString Arg(const std::string& ascii) {
+    return PathString(ascii.begin(), ascii.end());
+}
+
+RunResult RunCommand(const std::vector<std::string>& args, size_t limit = kThunkRowLimit) {
+    std::vector<PathString> wide;
+    for (const std::string& arg : args) wide.push_back(Arg(arg));
+    std::ostringstream out, err;
+    RunResult result;
+    result.status = RunDump(wide, out, err, limit);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+struct StatusCase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string errStart;  // what standard error starts with
+};
+
+TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_pe.dll");
+    std::string pe = peFile.path;
+    TempFile noImportsFile(MakePe().bytes, "dump_command_no_imports.dll");
+    std::string noImports = noImportsFile.path;
+    TempFile emptyFile({}, "dump_command_empty.bin");
+    std::string empty = emptyFile.path;
+    TempFile textFile({'h', 'e', 'l', 'l', 'o'}, "dump_command_text.txt");
+    std::string text = textFile.path;
+    PeBuilder badSignature = MakePe();
+    Put8(badSignature, badSignature.ntOffset + 1, 'X');
+    TempFile notPeFile(badSignature.bytes, "dump_command_not_pe.dll");
+    std::string notPe = notPeFile.path;
+    std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
+    std::string folder = std::filesystem::temp_directory_path().string();
+    std::string usage = "usage: marrowby-dump";
+    const StatusCase cases[] = {
+        {"no arguments", {}, kExitUsage, usage},
+        {"no file", {"--json"}, kExitUsage, usage},
+        {"two files", {pe, pe}, kExitUsage, usage},
+        {"unknown option", {"--yaml", pe}, kExitUsage, usage},
+        {"--module without a row", {pe, "--module"}, kExitUsage, usage},
+        {"--module with a word", {"--module", "one", pe}, kExitUsage, usage},
+        {"--module negative", {"--module", "-1", pe}, kExitUsage, usage},
+        {"--module past 32 bits", {"--module", "4294967296", pe}, kExitUsage, usage},
+        {"--module twice", {"--module", "0", "--module", "0", pe}, kExitUsage, usage},
+        {"missing file", {missing}, kExitLoadFailed, "载入文件失败!\n"},
+        {"empty file", {"--json", empty}, kExitLoadFailed, "载入文件失败!\n"},
+        {"a folder", {folder}, kExitLoadFailed, "载入文件失败!\n"},
+        {"text file", {text}, kExitNotPe, "无效的PE文件!\n"},
+        {"no PE signature", {"--json", notPe}, kExitNotPe, "无效的PE文件!\n"},
+        {"no such module row", {"--module", "3", pe}, kExitNoModuleRow, "marrowby-dump: no module"},
+        {"no import table", {"--module", "0", noImports}, kExitNoModuleRow, "没有导入符号表!\n"},
+    };
+    for (const StatusCase& c : cases) {
+        RunResult result = RunCommand(c.args);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << c.what << ": " << result.err;
+    }
+}
+
+TEST(DumpCommand, SuccessWritesOnlyToStandardOutput) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_ok.dll");
+    std::string pe = peFile.path;
+    const std::vector<std::string> argLists[] = {
+        {pe}, {"--json", pe}, {pe, "--json"}, {"--module", "2", pe}, {"--json", "--", pe}};
+    for (const std::vector<std::string>& args : argLists) {
+        RunResult result = RunCommand(args);
+        EXPECT_EQ(result.status, kExitDone) << args[0];
+        EXPECT_EQ(result.err, "") << args[0];
+        EXPECT_FALSE(result.out.empty()) << args[0];
+    }
+    EXPECT_EQ(RunCommand({"--json", pe}).out, JsonTextOf(ImportsAndExports()));
+    EXPECT_EQ(RunCommand({pe}).out, TextOf(ImportsAndExports()));
+    RunResult help = RunCommand({"--help"});
+    EXPECT_EQ(help.status, kExitDone);
+    EXPECT_EQ(help.out.rfind("usage: marrowby-dump", 0), 0u);
+}
+
+TEST(DumpCommand, CutThunkRowsWarnOnStandardErrorAndStillSucceed) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_cut.dll");
+    std::string pe = peFile.path;
+    for (const char* form : {"--json", "--"}) {
+        RunResult result = RunCommand({form, pe}, 3);
+        EXPECT_EQ(result.status, kExitDone) << form;
+        EXPECT_EQ(result.err, "marrowby-dump: warning: " + ThunkLimitNote(3) + "\n") << form;
+    }
+}
+
+TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
+    PeBuilder image = ImportsAndExports();
+    TempFile peFile(image.bytes, "dump_command_module.dll");
+    std::string pe = peFile.path;
+    std::vector<ThunkRow> thunks = BuildThunkRows(ImageOf(image), 2);
+    ASSERT_EQ(thunks.size(), 3u);
+
+    RunResult json = RunCommand({"--json", "--module", "2", pe}, 1);
+    ASSERT_EQ(json.status, kExitDone);
+    EXPECT_EQ(json.err, "");
+    Json dump = Json::parse(json.out);
+    EXPECT_EQ(KeysOf(dump), (std::vector<std::string>{"module", "thunks"}));
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(ImageOf(image));
+    EXPECT_EQ(dump["module"], JsonRowOf(modules[2].texts.data(), kImportModuleColumnCount));
+    ASSERT_EQ(dump["thunks"].size(), 3u);
+    for (size_t t = 0; t < thunks.size(); ++t)
+        EXPECT_EQ(dump["thunks"][t], JsonRowOf(thunks[t].texts.data(), kThunkColumnCount));
+
+    RunResult text = RunCommand({"--module", "2", pe}, 1);
+    ASSERT_EQ(text.status, kExitDone);
+    std::vector<std::string> lines = LinesOf(text.out);
+    std::vector<std::string> expected = {
+        "[导入符号表]",
+        "DLL名\tDLL名的RVA\t时间戳\tINT的RVA\tIAT的RVA\tForwarderChin",
+        U8(modules[2].texts[0] + u"\t" + modules[2].texts[1] + u"\t" + modules[2].texts[2] + u"\t" +
+           modules[2].texts[3] + u"\t" + modules[2].texts[4] + u"\t" + modules[2].texts[5]),
+        "",
+        "[导入符号表 #2] USER32.dll",
+        "ThunkRVA\tThunkValue\tHint\t函数名",
+    };
+    for (const ThunkRow& thunk : thunks)
+        expected.push_back(U8(thunk.texts[0] + u"\t" + thunk.texts[1] + u"\t" + thunk.texts[2] +
+                              u"\t" + thunk.texts[3]));
+    EXPECT_EQ(lines, expected);
+
+    RunResult empty = RunCommand({"--json", "--module", "1", pe});
+    EXPECT_EQ(Json::parse(empty.out)["thunks"], Json::array());
+}
+
+TEST(DumpCommand, OutputThatCannotBeWrittenGivesItsStatusAndMessage) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_unwritable.dll");
+    std::string pe = peFile.path;
+    for (const char* first : {"--json", "--help"}) {
+        std::ostringstream out, err;
+        out.setstate(std::ios::badbit);
+        EXPECT_EQ(RunDump({Arg(first), Arg(pe)}, out, err), kExitWriteFailed) << first;
+        EXPECT_EQ(err.str(), "marrowby-dump: the output cannot be written\n") << first;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,464 @@
+// marrowby-dump against the real windows: for the same file, every text of the
+// dump's JSON equals what the window shows in the same place, and every label
+// and heading of the text form is the one the window's template shows.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "dialog_helpers.h"
+#include "dump_labels.h"
+#include "dump_output.h"
+#include "image/mapped_image.h"
+#include "image/pe_format.h"
+#include "res/resource.h"
+#include "support/dialog_template_win32.h"
+#include "support/export_fixture.h"
+#include "support/import_fixture.h"
+#include "views/datadir_window.h"
+#include "views/export_window.h"
+#include "views/header_summary_window.h"
+#include "views/import_window.h"
+#include "views/section_window.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The dump of g_Image, as marrowby-dump --json writes it.
+Json DumpOfGImage() {
+    std::ostringstream out;
+    WriteJsonDump(ImageOf(g_Image), kThunkRowLimit, out);
+    return Json::parse(out.str());
+}
+
+std::wstring WideOf(const Json& text) {
+    const std::string& utf8 = text.get_ref<const std::string&>();
+    if (utf8.empty()) return std::wstring();
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                    static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                        wide.data(), units);
+    return wide;
+}
+
+// The text form of g_Image, as marrowby-dump writes it, in lines.
+std::vector<std::wstring> TextLinesOfGImage() {
+    std::ostringstream out;
+    WriteTextDump(ImageOf(g_Image), kThunkRowLimit, out);
+    std::vector<std::wstring> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(WideOf(Json(line)));
+    return lines;
+}
+
+// The line after `heading` in the text form (a list's column headings).
+std::wstring LineAfter(const std::vector<std::wstring>& lines, const std::wstring& heading) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == heading) return lines[i + 1];
+    return L"(no " + heading + L")";
+}
+
+// A list's column headings as the text form writes them: tab-separated.
+std::wstring HeadingLine(HWND list) {
+    std::wstring line;
+    for (const ListColumnInfo& column : ListColumns(list))
+        line += (line.empty() ? L"" : L"\t") + column.heading;
+    return line;
+}
+
+void ExpectListIsRows(HWND list, const Json& rows, const char* what) {
+    ASSERT_EQ(ListRowCount(list), static_cast<int>(rows.size())) << what;
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (size_t column = 0; column < rows[row].size(); ++column)
+            EXPECT_EQ(ListCell(list, static_cast<int>(row), static_cast<int>(column)),
+                      WideOf(rows[row][column]))
+                << what << " row " << row << " column " << column;
+}
+
+// A dialog created modeless on its template over g_Image loaded from `pe`.
+// The fixture file goes when the window does: no odd file stays behind.
+struct OpenWindow {
+    HWND dialog = nullptr;
+    std::wstring path;
+    OpenWindow(const PeBuilder& pe, int templateId, DLGPROC proc) {
+        path = LoadIntoGImage(pe, "dump_matches.dll");
+        dialog = CreateDialogFor(templateId, proc);
+    }
+    ~OpenWindow() {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        CloseMappedImage(&g_Image);
+        DeleteFileW(path.c_str());
+    }
+};
+
+// Values that differ field by field, and section names in the ANSI code page
+// (0xE9 is a letter in every single-byte one) and with JSON's special
+// characters.
+PeBuilder VariedHeaders() {
+    PeBuilder pe = MakePe();
+    using OH = pe::IMAGE_OPTIONAL_HEADER32;
+    uint64_t fh = FileHeaderOffset(pe), oh = OptionalHeaderOffset(pe);
+    Put16(pe, fh + 0, 0x8664);
+    Put32(pe, fh + 4, 0x5F3A2B1C);
+    Put32(pe, fh + 8, 0x00012345);
+    Put32(pe, fh + 12, 0x00000077);
+    Put16(pe, fh + 18, 0x2102);
+    Put32(pe, oh + offsetof(OH, AddressOfEntryPoint), 0x00011A2B);
+    Put32(pe, oh + offsetof(OH, BaseOfCode), 0x00001000);
+    Put32(pe, oh + offsetof(OH, BaseOfData), 0x0000B000);
+    Put32(pe, oh + offsetof(OH, ImageBase), 0x10000000);
+    Put32(pe, oh + offsetof(OH, SectionAlignment), 0x1000);
+    Put32(pe, oh + offsetof(OH, FileAlignment), 0x200);
+    Put32(pe, oh + offsetof(OH, SizeOfImage), 0x2A000);
+    Put32(pe, oh + offsetof(OH, SizeOfHeaders), 0x400);
+    Put32(pe, oh + offsetof(OH, CheckSum), 0x2D6EF);
+    Put16(pe, oh + offsetof(OH, Subsystem), 3);
+    Put16(pe, oh + offsetof(OH, DllCharacteristics), 0x0140);
+    for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0xA0000000u + 0x111 * i, 0x10 * i + 1);
+    AddSection(pe, {".text", 0x00011A2B, 0x00001000, 0x00012000, 0x00000400, 0x60000020});
+    AddSection(pe, {"\xE9t\xE9", 0x300, 0x14000, 0x200, 0x12400, 0xC0000040});
+    AddSection(pe, {"a\"b\\c", 0, 0x15000, 0, 0, 0xC0000080});
+    AddSection(pe, {"ABCDEFGH", 1, 2, 3, 4, 5});
+    return pe;
+}
+
+struct FieldControl {
+    const char* key;
+    int controlId;
+};
+
+const FieldControl kFileHeaderControls[] = {
+    {"Machine", IDC_MACHINE},
+    {"NumberOfSections", IDC_NUMBER_OF_SECTIONS},
+    {"TimeDateStamp", IDC_TIME_DATE_STAMP},
+    {"PointerToSymbolTable", IDC_POINTER_TO_SYMBOL_TABLE},
+    {"NumberOfSymbols", IDC_NUMBER_OF_SYMBOLS},
+    {"SizeOfOptionalHeader", IDC_SIZE_OF_OPTIONAL_HEADER},
+    {"Characteristics", IDC_CHARACTERISTICS},
+};
+
+const FieldControl kOptionalHeaderControls[] = {
+    {"AddressOfEntryPoint", IDC_ENTRY_POINT},
+    {"ImageBase", IDC_IMAGE_BASE},
+    {"BaseOfCode", IDC_BASE_OF_CODE},
+    {"BaseOfData", IDC_BASE_OF_DATA},
+    {"SizeOfImage", IDC_SIZE_OF_IMAGE},
+    {"SizeOfHeaders", IDC_SIZE_OF_HEADERS},
+    {"SectionAlignment", IDC_SECTION_ALIGNMENT},
+    {"FileAlignment", IDC_FILE_ALIGNMENT},
+    {"Subsystem", IDC_SUBSYSTEM},
+    {"CheckSum", IDC_CHECKSUM},
+    {"DllCharacteristics", IDC_DLL_CHARACTERISTICS},
+};
+
+// ---- Main window ------------------------------------------------------------
+
+TEST(DumpMatchesWindows, MainWindowFieldsShowTheDumpsHeaderTexts) {
+    OpenWindow main(VariedHeaders(), IDD_MAIN, MainDlgProc);
+    ASSERT_NE(main.dialog, nullptr);
+    ShowFileHeader(main.dialog);
+    ShowOptionalHeader(main.dialog);
+    Json dump = DumpOfGImage();
+    ASSERT_EQ(dump["file_header"].size(), std::size(kFileHeaderControls));
+    ASSERT_EQ(dump["optional_header"].size(), std::size(kOptionalHeaderControls));
+    for (const FieldControl& field : kFileHeaderControls)
+        EXPECT_EQ(ItemText(main.dialog, field.controlId), WideOf(dump["file_header"][field.key]))
+            << field.key;
+    for (const FieldControl& field : kOptionalHeaderControls)
+        EXPECT_EQ(ItemText(main.dialog, field.controlId),
+                  WideOf(dump["optional_header"][field.key]))
+            << field.key;
+    EXPECT_EQ(dump["optional_header"]["CheckSum"], "2D6EF");
+    EXPECT_EQ(dump["optional_header"]["Subsystem"], "00000003");
+}
+
+// Where the dump has null, the window reports the missing header and leaves
+// its fields empty.
+TEST(DumpMatchesWindows, MainWindowLeavesEmptyWhatTheDumpHasAsNull) {
+    PeBuilder pe = VariedHeaders();
+    Resize(pe, OptionalHeaderOffset(pe) + 95);
+    OpenWindow main(pe, IDD_MAIN, MainDlgProc);
+    ASSERT_NE(main.dialog, nullptr);
+    SeenBox box = RunAnsweringMessageBox([&] {
+        ShowFileHeader(main.dialog);
+        ShowOptionalHeader(main.dialog);
+    });
+    EXPECT_TRUE(box.seen);
+    EXPECT_EQ(box.text, Wide(kNoOptionalHeaderMessage));
+    Json dump = DumpOfGImage();
+    EXPECT_TRUE(dump["optional_header"].is_null());
+    for (const FieldControl& field : kOptionalHeaderControls)
+        EXPECT_EQ(ItemText(main.dialog, field.controlId), L"") << field.key;
+    for (const FieldControl& field : kFileHeaderControls)
+        EXPECT_EQ(ItemText(main.dialog, field.controlId), WideOf(dump["file_header"][field.key]))
+            << field.key;
+}
+
+// ---- Section table ----------------------------------------------------------
+
+TEST(DumpMatchesWindows, SectionListRowsAreTheDumpsSections) {
+    OpenWindow sections(VariedHeaders(), IDD_SECTIONS, SectionDlgProc);
+    HWND list = GetDlgItem(sections.dialog, IDC_SECTION_LIST);
+    ASSERT_NE(list, nullptr);
+    Json dump = DumpOfGImage();
+    ASSERT_EQ(dump["sections"].size(), 4u);
+    ExpectListIsRows(list, dump["sections"], "sections");
+    EXPECT_EQ(dump["sections"][2][0], "a\"b\\c");
+    EXPECT_EQ(LineAfter(TextLinesOfGImage(), L"[" + Wide(kSectionWindowTitle) + L"]"),
+              HeadingLine(list));
+}
+
+// ---- Data directory ---------------------------------------------------------
+
+TEST(DumpMatchesWindows, DataDirectoryFieldsAreTheDumpsPairsEvenWhenCut) {
+    PeBuilder whole = VariedHeaders();
+    PeBuilder cut = MakePe();
+    for (int i = 0; i < 16; ++i) SetDirectory(cut, i, 0xB0000000u + i, 0x100u * i);
+    Resize(cut, DirectoryEntryOffset(cut, 5) + 4);  // entry 5's RVA whole, its Size not
+    for (const PeBuilder* pe : {&whole, &cut}) {
+        OpenWindow datadir(*pe, IDD_DATADIR, DataDirDlgProc);
+        ASSERT_NE(datadir.dialog, nullptr);
+        Json dump = DumpOfGImage();
+        ASSERT_EQ(dump["data_directory"].size(), 16u);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(ItemText(datadir.dialog, IDC_DIR_RVA_FIRST + i),
+                      WideOf(dump["data_directory"][i][0]))
+                << i;
+            EXPECT_EQ(ItemText(datadir.dialog, IDC_DIR_SIZE_FIRST + i),
+                      WideOf(dump["data_directory"][i][1]))
+                << i;
+        }
+    }
+    std::wstring path = LoadIntoGImage(cut, "dump_matches_cut.dll");
+    Json dump = DumpOfGImage();
+    CloseMappedImage(&g_Image);
+    DeleteFileW(path.c_str());
+    EXPECT_EQ(dump["data_directory"][5], Json::array({"B0000005", ""}));
+    EXPECT_EQ(dump["data_directory"][6], Json::array({"", ""}));
+}
+
+// ---- Labels and headings of the text form -----------------------------------
+
+// The static text on the field's row whose right edge is nearest to the
+// field's left edge: the label beside the field.
+const TemplateItem* LabelBeside(const DialogTemplate& dialog, const TemplateItem& field) {
+    const TemplateItem* best = nullptr;
+    for (const TemplateItem& item : dialog.items) {
+        if (_wcsicmp(item.className.c_str(), L"Static") != 0 || item.text.empty()) continue;
+        bool sameRow = item.y < field.y + field.cy && field.y < item.y + item.cy;
+        if (!sameRow || item.x + item.cx > field.x) continue;
+        if (best == nullptr || item.x + item.cx > best->x + best->cx) best = &item;
+    }
+    return best;
+}
+
+bool HasStaticText(const DialogTemplate& dialog, const std::wstring& text) {
+    for (const TemplateItem& item : dialog.items)
+        if (_wcsicmp(item.className.c_str(), L"Static") == 0 && item.text == text) return true;
+    return false;
+}
+
+TEST(DumpMatchesWindows, MainWindowLabelsAndHeadingsAreTheTextForms) {
+    DialogTemplate main = ReadDialogTemplate(IDD_MAIN);
+    ASSERT_TRUE(main.found);
+    std::vector<FieldControl> fields(std::begin(kFileHeaderControls),
+                                     std::end(kFileHeaderControls));
+    fields.insert(fields.end(), std::begin(kOptionalHeaderControls),
+                  std::end(kOptionalHeaderControls));
+    for (const FieldControl& field : fields) {
+        const TemplateItem* control = FindTemplateItem(main, field.controlId);
+        ASSERT_NE(control, nullptr) << field.key;
+        const TemplateItem* label = LabelBeside(main, *control);
+        ASSERT_NE(label, nullptr) << field.key;
+        ASSERT_NE(LabelOfControl(field.controlId), nullptr) << field.key;
+        EXPECT_EQ(label->text, Wide(LabelOfControl(field.controlId))) << field.key;
+    }
+    EXPECT_TRUE(HasStaticText(main, Wide(kFileHeaderHeading)));
+    EXPECT_TRUE(HasStaticText(main, Wide(kOptionalHeaderHeading)));
+}
+
+TEST(DumpMatchesWindows, SectionAndDataDirectoryTitlesAndHeadingsAreTheTextForms) {
+    DialogTemplate sections = ReadDialogTemplate(IDD_SECTIONS);
+    DialogTemplate datadir = ReadDialogTemplate(IDD_DATADIR);
+    ASSERT_TRUE(sections.found);
+    ASSERT_TRUE(datadir.found);
+    EXPECT_EQ(sections.title, Wide(kSectionWindowTitle));
+    EXPECT_EQ(datadir.title, Wide(kDataDirectoryWindowTitle));
+    EXPECT_TRUE(HasStaticText(datadir, Wide(kDataDirectoryRvaHeading)));
+    EXPECT_TRUE(HasStaticText(datadir, Wide(kDataDirectorySizeHeading)));
+    // The data directory's buttons carry the titles of the windows they open.
+    EXPECT_EQ(FindTemplateItem(datadir, IDC_SHOW_EXPORTS)->text, Wide(kExportWindowTitle));
+    EXPECT_EQ(FindTemplateItem(datadir, IDC_SHOW_IMPORTS)->text, Wide(kImportWindowTitle));
+}
+
+// What the data directory window's buttons report for a missing table is the
+// line the text form writes in place of that table.
+TEST(DumpMatchesWindows, MissingTableMessagesAreTheTextForms) {
+    PeBuilder pe = MakePe();
+    OpenWindow datadir(pe, IDD_DATADIR, DataDirDlgProc);
+    ASSERT_NE(datadir.dialog, nullptr);
+    Json dump = DumpOfGImage();
+    EXPECT_TRUE(dump["exports"].is_null());
+    EXPECT_TRUE(dump["imports"].is_null());
+    const struct {
+        int button;
+        const char16_t* message;
+    } cases[] = {{IDC_SHOW_EXPORTS, kNoExportTableMessage},
+                 {IDC_SHOW_IMPORTS, kNoImportTableMessage}};
+    for (const auto& c : cases) {
+        SeenBox box = RunAnsweringMessageBox([&] {
+            SendMessageW(datadir.dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(datadir.dialog, c.button)));
+        });
+        EXPECT_TRUE(box.seen) << c.button;
+        EXPECT_EQ(box.text, Wide(c.message)) << c.button;
+    }
+}
+
+// ---- Export window ----------------------------------------------------------
+
+struct ExportFieldControl {
+    const char* key;
+    int controlId;
+};
+
+const ExportFieldControl kExportControls[] = {
+    {"Characteristics", IDC_EXPORT_CHARACTERISTICS},
+    {"TimeDateStamp", IDC_EXPORT_TIME_DATE_STAMP},
+    {"Base", IDC_EXPORT_BASE},
+    {"Name", IDC_EXPORT_NAME},
+    {"NumberOfFunctions", IDC_EXPORT_NUMBER_OF_FUNCTIONS},
+    {"NumberOfNames", IDC_EXPORT_NUMBER_OF_NAMES},
+    {"AddressOfFunctions", IDC_EXPORT_ADDRESS_OF_FUNCTIONS},
+    {"AddressOfNames", IDC_EXPORT_ADDRESS_OF_NAMES},
+    {"AddressOfNameOrdinals", IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS},
+    {"ModuleName", IDC_EXPORT_MODULE_NAME},
+};
+
+// Named, unnamed and doubly named functions, an empty slot, a name too long
+// for its field, a name in the ANSI code page, and a module name too long for
+// its field.
+ExportImage VariedExports() {
+    ExportTableSpec spec;
+    spec.characteristics = 0xC0FFEE;
+    spec.timeDateStamp = 0x5F3A2B1C;
+    spec.moduleName = "a_module_name_too_long.dll";
+    spec.base = 0x10;
+    spec.functions = {0x1000, 0, 0x2000, 0x2468, 0x3000, 0x3100};
+    spec.names = {"Second", std::string(120, 'L'), "Spare", "caf\xE9", "q\"uote"};
+    spec.ordinals = {2, 3, 2, 4, 0};
+    return MakeExportImage(spec);
+}
+
+TEST(DumpMatchesWindows, ExportFieldsAndRowsAreTheDumpsExports) {
+    ExportImage image = VariedExports();
+    OpenWindow exports(image.pe, IDD_EXPORTS, ExportDlgProc);
+    ASSERT_NE(exports.dialog, nullptr);
+    Json dump = DumpOfGImage();
+    ASSERT_TRUE(dump["exports"].is_object());
+    const Json& header = dump["exports"]["header"];
+    ASSERT_EQ(header.size(), std::size(kExportControls));
+    for (const ExportFieldControl& field : kExportControls)
+        EXPECT_EQ(ItemText(exports.dialog, field.controlId), WideOf(header[field.key]))
+            << field.key;
+    HWND list = GetDlgItem(exports.dialog, IDC_EXPORT_LIST);
+    ASSERT_EQ(dump["exports"]["functions"].size(), 5u);
+    ExpectListIsRows(list, dump["exports"]["functions"], "exports");
+    EXPECT_EQ(dump["exports"]["functions"][0][2], "q\"uote");
+    EXPECT_EQ(
+        LineAfter(TextLinesOfGImage(), Wide(LabelOfControl(IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS)) +
+                                           L"\t" + WideOf(header["AddressOfNameOrdinals"])),
+        HeadingLine(list));
+}
+
+TEST(DumpMatchesWindows, ExportLabelsAndTitleAreTheTextForms) {
+    DialogTemplate exports = ReadDialogTemplate(IDD_EXPORTS);
+    ASSERT_TRUE(exports.found);
+    EXPECT_EQ(exports.title, Wide(kExportWindowTitle));
+    for (const ExportFieldControl& field : kExportControls) {
+        const TemplateItem* control = FindTemplateItem(exports, field.controlId);
+        ASSERT_NE(control, nullptr) << field.key;
+        const TemplateItem* label = LabelBeside(exports, *control);
+        ASSERT_NE(label, nullptr) << field.key;
+        ASSERT_NE(LabelOfControl(field.controlId), nullptr) << field.key;
+        EXPECT_EQ(label->text, Wide(LabelOfControl(field.controlId))) << field.key;
+    }
+    // The text form lists the fields as the window's two columns read, from
+    // the top of the left one.
+    std::vector<int> layout;
+    for (const ExportFieldControl& field : kExportControls) layout.push_back(field.controlId);
+    std::sort(layout.begin(), layout.end(), [&](int a, int b) {
+        const TemplateItem* first = FindTemplateItem(exports, a);
+        const TemplateItem* second = FindTemplateItem(exports, b);
+        return first->x != second->x ? first->x < second->x : first->y < second->y;
+    });
+    EXPECT_EQ(layout, std::vector<int>(kExportFieldLayout.begin(), kExportFieldLayout.end()));
+}
+
+// ---- Import window ----------------------------------------------------------
+
+// Modules by name and by ordinal, with and without a lookup table, names too
+// long for their fields, a name in the ANSI code page, an entry that is no
+// ordinal and translates nowhere, and a module without thunks.
+PeBuilder VariedImports() {
+    PeBuilder pe = MakeImportPe({
+        {"KERNEL32.dll",
+         {ByName(0x1A3, "ExitProcess"), ByOrdinal(0x10), ByOrdinal(0xFFFF), ByName(5, "x")}},
+        {"a_module_name_too_long_for_it.dll",
+         {ByName(1, std::string(40, 'F')), ByName(2, "caf\xE9")},
+         false,
+         0x5EED,
+         0xFFFFFFFF},
+        {"EMPTY.dll", {}},
+    });
+    // The first module's fourth lookup entry is neither an ordinal nor an RVA
+    // of the file.
+    ImportModuleRow first = BuildImportModuleRows(ImageOf(pe))[0];
+    PutThunks(pe, first.descriptor.originalFirstThunk + 12, {0x80010005}, false);
+    return pe;
+}
+
+TEST(DumpMatchesWindows, ImportModuleRowsAndEachModulesThunkRowsAreTheDumps) {
+    OpenWindow imports(VariedImports(), IDD_IMPORTS, ImportDlgProc);
+    ASSERT_NE(imports.dialog, nullptr);
+    Json dump = DumpOfGImage();
+    ASSERT_TRUE(dump["imports"].is_object());
+    HWND modules = GetDlgItem(imports.dialog, IDC_MODULE_LIST);
+    HWND thunks = GetDlgItem(imports.dialog, IDC_THUNK_LIST);
+    ASSERT_EQ(dump["imports"]["modules"].size(), 3u);
+    ExpectListIsRows(modules, dump["imports"]["modules"], "modules");
+    ASSERT_EQ(dump["imports"]["thunks"].size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        LVITEMW item = {};
+        item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(modules, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+        std::string what = "thunks of module " + std::to_string(row);
+        ExpectListIsRows(thunks, dump["imports"]["thunks"][row], what.c_str());
+    }
+    EXPECT_EQ(dump["imports"]["thunks"][0].size(), 4u);
+    EXPECT_EQ(dump["imports"]["thunks"][0][3][3], "MemAddr:80010005");
+    EXPECT_EQ(dump["imports"]["thunks"][2].size(), 0u);
+
+    std::vector<std::wstring> lines = TextLinesOfGImage();
+    EXPECT_EQ(LineAfter(lines, L"[" + Wide(kImportWindowTitle) + L"]"), HeadingLine(modules));
+    EXPECT_EQ(LineAfter(lines, L"[" + Wide(kImportWindowTitle) + L" #0] KERNEL32.dll"),
+              HeadingLine(thunks));
+}
+
+TEST(DumpMatchesWindows, ImportTitleIsTheTextForms) {
+    DialogTemplate imports = ReadDialogTemplate(IDD_IMPORTS);
+    ASSERT_TRUE(imports.found);
+    EXPECT_EQ(imports.title, Wide(kImportWindowTitle));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The command line of marrowby-dump, apart from the platform's entry point:
+// reads the arguments, loads the file and writes the dump, and gives the
+// exit status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "dump_output.h"
+#include "image/mapped_image.h"
+
+using PathString = std::basic_string<PathChar>;
+
+constexpr int kExitDone = 0;
+constexpr int kExitLoadFailed = 1;   // "载入文件失败!"
+constexpr int kExitNotPe = 2;        // "无效的PE文件!"
+constexpr int kExitNoModuleRow = 3;  // --module names a row the import window does not list
+constexpr int kExitUsage = 64;
+constexpr int kExitWriteFailed = 74;
+
+struct DumpArguments {
+    bool help = false;
+    bool json = false;
+    bool oneModule = false;
+    uint32_t moduleRow = 0;
+    PathString path;
+};
+
+// The arguments after the program's name. False for a usage error.
+bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed);
+
+// Runs the whole command: the dump goes to `out` only on success, messages to
+// `err`. Returns the exit status.
+int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
+            size_t thunkRowLimit = kThunkRowLimit);

@@ -1,0 +1,36 @@
+// Output gathered in a fixed buffer and handed to its stream in large pieces,
+// so that a dump of a hundred thousand rows costs a few writes, not one per
+// line, and appending a text costs no allocation.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OutputSink {
+    std::ostream* target = nullptr;
+    std::vector<char> buffer;  // its whole size is usable
+    size_t used = 0;
+};
+
+OutputSink MakeOutputSink(std::ostream& target);
+
+// Hands everything gathered to the stream.
+void FlushSink(OutputSink& sink);
+
+void Emit(OutputSink& sink, std::string_view text);
+
+inline void Emit(OutputSink& sink, char c) {
+    if (sink.used == sink.buffer.size()) FlushSink(sink);
+    sink.buffer[sink.used++] = c;
+}
+
+// Most texts are printable ASCII (every hex text, most names) and need no
+// conversion. EmitPlainAscii appends such a text (each unit in U+0020 to
+// U+007E) and returns true; EmitPlainJsonString appends it in quotes when it
+// also holds no '"' or '\\', so that it is its own JSON string body. Both
+// append nothing and return false for any other text.
+bool EmitPlainAscii(OutputSink& sink, const std::u16string& text);
+bool EmitPlainJsonString(OutputSink& sink, const std::u16string& text);

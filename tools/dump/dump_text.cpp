@@ -1,0 +1,199 @@
+// The text form: one block per window, headed by its title in brackets; a
+// field is its label and its text, a list is its column headings and then
+// its rows, every cell separated by a tab.
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "dump_labels.h"
+#include "dump_output.h"
+#include "dump_sink.h"
+#include "views/datadir_rows.h"
+#include "views/export_rows.h"
+#include "views/header_summary_rows.h"
+#include "views/hex_text.h"
+#include "views/import_rows.h"
+#include "views/section_rows.h"
+
+namespace {
+
+bool IsControl(char16_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// A name from the file may hold tabs, line breaks or terminal escapes that
+// would break the lines or drive the terminal; the text form shows each
+// control character as its Unicode control picture (U+2400 + code, U+2421
+// for DEL). The JSON form keeps the exact text.
+void EmitCell(OutputSink& sink, const std::u16string& text) {
+    if (EmitPlainAscii(sink, text)) return;
+    std::u16string shown = text;
+    for (char16_t& c : shown)
+        if (IsControl(c)) c = c == 0x7F ? u'\u2421' : static_cast<char16_t>(0x2400 + c);
+    Emit(sink, Utf8Of(shown));
+}
+
+void EmitHeading(OutputSink& sink, const char16_t* title) {
+    Emit(sink, '[');
+    Emit(sink, Utf8Of(title));
+    Emit(sink, "]\n");
+}
+
+void EmitMessage(OutputSink& sink, const char16_t* message) {
+    Emit(sink, Utf8Of(message));
+    Emit(sink, '\n');
+}
+
+void EmitField(OutputSink& sink, const HeaderText& field) {
+    Emit(sink, Utf8Of(LabelOfControl(field.controlId)));
+    Emit(sink, '\t');
+    EmitCell(sink, field.text);
+    Emit(sink, '\n');
+}
+
+template <size_t N>
+void EmitRow(OutputSink& sink, const std::array<std::u16string, N>& cells) {
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) Emit(sink, '\t');
+        EmitCell(sink, cells[i]);
+    }
+    Emit(sink, '\n');
+}
+
+template <typename Column, size_t N>
+void EmitColumnHeadings(OutputSink& sink, const std::array<Column, N>& columns) {
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) Emit(sink, '\t');
+        Emit(sink, Utf8Of(columns[i].heading));
+    }
+    Emit(sink, '\n');
+}
+
+void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
+    HeaderSummary summary = BuildHeaderSummary(image);
+    EmitHeading(sink, kFileHeaderHeading);
+    if (summary.hasFileHeader) {
+        for (const HeaderText& field : summary.fileHeader) EmitField(sink, field);
+    } else {
+        EmitMessage(sink, kNoFileHeaderMessage);
+    }
+    Emit(sink, '\n');
+    EmitHeading(sink, kOptionalHeaderHeading);
+    if (summary.hasOptionalHeader) {
+        for (const HeaderText& field : summary.optionalHeader) EmitField(sink, field);
+    } else {
+        EmitMessage(sink, kNoOptionalHeaderMessage);
+    }
+}
+
+void EmitSections(OutputSink& sink, const ImageBytes& image) {
+    EmitHeading(sink, kSectionWindowTitle);
+    EmitColumnHeadings(sink, kSectionColumns);
+    for (const SectionRow& row : BuildSectionRows(image)) EmitRow(sink, row.texts);
+}
+
+// Without an optional header the window's fields stay empty, and so do these.
+void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+    EmitHeading(sink, kDataDirectoryWindowTitle);
+    Emit(sink, '\t');
+    Emit(sink, Utf8Of(kDataDirectoryRvaHeading));
+    Emit(sink, '\t');
+    Emit(sink, Utf8Of(kDataDirectorySizeHeading));
+    Emit(sink, '\n');
+    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
+        EmitRow(sink, std::array<std::u16string, 3>{kDataDirectoryEntries[i].label, texts.rva[i],
+                                                    texts.size[i]});
+}
+
+const HeaderText& ExportField(const ExportHeader& header, int controlId) {
+    for (const HeaderText& field : header.directory)
+        if (field.controlId == controlId) return field;
+    return header.moduleName;
+}
+
+void EmitExports(OutputSink& sink, const ImageBytes& image) {
+    EmitHeading(sink, kExportWindowTitle);
+    if (!HasExportTable(image)) return EmitMessage(sink, kNoExportTableMessage);
+    ExportHeader header = BuildExportHeader(image);
+    for (int controlId : kExportFieldLayout) EmitField(sink, ExportField(header, controlId));
+    EmitColumnHeadings(sink, kExportColumns);
+    ForEachExportRow(image, [&sink](const ExportRow& row) {
+        EmitCell(sink, row.ordinal);
+        Emit(sink, '\t');
+        EmitCell(sink, row.rva);
+        Emit(sink, '\t');
+        EmitCell(sink, row.name);
+        Emit(sink, '\n');
+    });
+}
+
+void EmitModuleList(OutputSink& sink, const ImportModuleRow* rows, size_t count) {
+    EmitHeading(sink, kImportWindowTitle);
+    EmitColumnHeadings(sink, kImportModuleColumns);
+    for (size_t i = 0; i < count; ++i) EmitRow(sink, rows[i].texts);
+}
+
+void EmitThunkList(OutputSink& sink, size_t row, const ImportModuleRow& module,
+                   const std::vector<ThunkRow>& thunks) {
+    Emit(sink, '[');
+    Emit(sink, Utf8Of(kImportWindowTitle));
+    Emit(sink, " #");
+    Emit(sink, std::to_string(row));
+    Emit(sink, "] ");
+    EmitCell(sink, module.texts[0]);
+    Emit(sink, '\n');
+    EmitColumnHeadings(sink, kThunkColumns);
+    for (const ThunkRow& thunk : thunks) EmitRow(sink, thunk.texts);
+}
+
+bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit) {
+    if (!HasImportTable(image)) {
+        EmitHeading(sink, kImportWindowTitle);
+        EmitMessage(sink, kNoImportTableMessage);
+        return false;
+    }
+    RvaTranslator translator = BuildRvaTranslator(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+    EmitModuleList(sink, modules.data(), modules.size());
+    return ForEachThunkList(translator, modules, thunkRowLimit,
+                            [&](size_t row, const std::vector<ThunkRow>& thunks) {
+                                Emit(sink, '\n');
+                                EmitThunkList(sink, row, modules[row], thunks);
+                            });
+}
+
+}  // namespace
+
+DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out) {
+    OutputSink sink = MakeOutputSink(out);
+    EmitHeaderSummary(sink, image);
+    Emit(sink, '\n');
+    EmitSections(sink, image);
+    Emit(sink, '\n');
+    EmitDataDirectory(sink, image);
+    Emit(sink, '\n');
+    EmitExports(sink, image);
+    Emit(sink, '\n');
+    DumpResult result;
+    result.thunksTruncated = EmitImports(sink, image, thunkRowLimit);
+    if (result.thunksTruncated) {
+        Emit(sink, '\n');
+        Emit(sink, "# ");
+        Emit(sink, ThunkLimitNote(thunkRowLimit));
+        Emit(sink, '\n');
+    }
+    FlushSink(sink);
+    return result;
+}
+
+void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
+                     std::ostream& out) {
+    OutputSink sink = MakeOutputSink(out);
+    EmitModuleList(sink, &module, 1);
+    Emit(sink, '\n');
+    std::vector<ThunkRow> thunks;
+    AppendThunkRows(translator, module.descriptor, SIZE_MAX, &thunks);
+    EmitThunkList(sink, row, module, thunks);
+    FlushSink(sink);
+}

@@ -1,0 +1,17 @@
+// marrowby-dump on POSIX: the locale's character set stands for the ANSI
+// code page in which names are read.
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dump_command.h"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // The dump hands over its text in large pieces: no need for stdio's
+    // line-by-line synchronisation.
+    std::ios::sync_with_stdio(false);
+    std::vector<PathString> args(argv + 1, argv + argc);
+    return RunDump(args, std::cout, std::cerr);
+}
