@@ -155,14 +155,11 @@ def peak_memory_kb(command, path):
 
 def tool_version(command):
     if command[0].endswith("python3"):
-        try:
-            import pefile  # the same module the timed runs import
-            return f"pefile {pefile.__version__}"
-        except ImportError:
-            return "pefile missing"
+        probe = [command[0], "-c", "import pefile; print('pefile', pefile.__version__)"]
+    else:
+        probe = command[:1] + ["--version"]
     try:
-        run = subprocess.run(command[:1] + ["--version"], capture_output=True, text=True,
-                             check=False)
+        run = subprocess.run(probe, capture_output=True, text=True, check=False)
     except OSError:
         return "missing"
     lines = (run.stdout or run.stderr).strip().splitlines()
@@ -184,7 +181,8 @@ def ratio_table(title, medians, goals):
         goal = goals.get(name)
         verdict = "" if goal is None else (
             f">= {goal}x: {'met' if ratio >= goal else 'MISSED'}")
-        lines.append(f"| {name} | {median:.4f} | {ratio:.2f} | {above:.1f} | {verdict} |")
+        above_text = "–" if above != above else f"{above:.1f}"  # NaN: no ratio
+        lines.append(f"| {name} | {median:.4f} | {ratio:.2f} | {above_text} | {verdict} |")
     return "\n".join(lines)
 
 
