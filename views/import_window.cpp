@@ -33,18 +33,20 @@ void InsertColumns(HWND window, int listId, const std::array<ImportListColumn, N
 }
 
 // Adds row `row` at the end of the list: column 0 with the insertion, each
-// further column with its own LVM_SETITEMW, in column order.
+// further column with its own LVM_SETITEMW, in column order. The messages go
+// straight to the list's handle: looking the control up again for each of
+// tens of thousands of rows costs more than the rows themselves under Wine.
 template <size_t N>
-void AddRow(HWND window, int listId, int row, std::array<std::u16string, N>& texts) {
+void AddRow(HWND list, int row, std::array<std::u16string, N>& texts) {
     LVITEMW item = {};
     item.mask = LVIF_TEXT;
     item.iItem = row;
     item.pszText = reinterpret_cast<wchar_t*>(texts[0].data());
-    SendDlgItemMessageW(window, listId, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     for (size_t column = 1; column < N; ++column) {
         item.iSubItem = static_cast<int>(column);
         item.pszText = reinterpret_cast<wchar_t*>(texts[column].data());
-        SendDlgItemMessageW(window, listId, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
 }
 
@@ -87,8 +89,7 @@ void FillImportList(HWND window) {
     std::vector<ImportModuleRow> rows = BuildImportModuleRows(image);
     HWND list = GetDlgItem(window, IDC_MODULE_LIST);
     PauseRedraw(list);
-    for (size_t i = 0; i < rows.size(); ++i)
-        AddRow(window, IDC_MODULE_LIST, static_cast<int>(i), rows[i].texts);
+    for (size_t i = 0; i < rows.size(); ++i) AddRow(list, static_cast<int>(i), rows[i].texts);
     ResumeRedraw(list);
 }
 
@@ -103,8 +104,7 @@ void FillThunkList(HWND window, int row) {
     if (row < 0 || row >= moduleRows) return;
     std::vector<ThunkRow> rows = BuildThunkRows(ImageOf(g_Image), static_cast<uint32_t>(row));
     PauseRedraw(list);
-    for (size_t i = 0; i < rows.size(); ++i)
-        AddRow(window, IDC_THUNK_LIST, static_cast<int>(i), rows[i].texts);
+    for (size_t i = 0; i < rows.size(); ++i) AddRow(list, static_cast<int>(i), rows[i].texts);
     ResumeRedraw(list);
 }
 
