@@ -474,7 +474,6 @@ TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
     const StatusCase cases[] = {
         {"no arguments", {}, kExitUsage, usage},
         {"no file", {"--json"}, kExitUsage, usage},
-        {"two files", {pe, pe}, kExitUsage, usage},
         {"unknown option", {"--yaml", pe}, kExitUsage, usage},
         {"--module without a row", {pe, "--module"}, kExitUsage, usage},
         {"--module with a word", {"--module", "one", pe}, kExitUsage, usage},
@@ -513,6 +512,60 @@ TEST(DumpCommand, SuccessWritesOnlyToStandardOutput) {
     RunResult help = RunCommand({"--help"});
     EXPECT_EQ(help.status, kExitDone);
     EXPECT_EQ(help.out.rfind("usage: marrowby-dump", 0), 0u);
+}
+
+// Several files: each one that loads is dumped in turn, framed so that the
+// dumps can be told apart; each one that fails is named in its message.
+TEST(DumpCommand, SeveralFilesAreDumpedInTurnAndEachFailureIsNamed) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_several_pe.dll");
+    std::string pe = peFile.path;
+    TempFile noImportsFile(MakePe().bytes, "dump_several_no_imports.dll");
+    std::string noImports = noImportsFile.path;
+    TempFile textFile({'h', 'i'}, "dump_several_text.txt");
+    std::string text = textFile.path;
+    std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
+    const std::string failures = "marrowby-dump: " + missing + ": 载入文件失败!\n" +
+                                 "marrowby-dump: " + text + ": 无效的PE文件!\n";
+
+    RunResult json = RunCommand({"--json", pe, missing, text, noImports, pe});
+    EXPECT_EQ(json.status, kExitLoadFailed);  // the first failure's
+    EXPECT_EQ(json.err, failures);
+    Json dumps = Json::parse(json.out);
+    ASSERT_TRUE(dumps.is_array());
+    ASSERT_EQ(dumps.size(), 3u);
+    const std::string names[] = {pe, noImports, pe};
+    const PeBuilder images[] = {ImportsAndExports(), MakePe(), ImportsAndExports()};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(KeysOf(dumps[i]).front(), "file");
+        EXPECT_EQ(dumps[i]["file"], names[i]);
+        Json alone = dumps[i];
+        alone.erase("file");
+        EXPECT_EQ(alone, Json::parse(JsonTextOf(images[i]))) << names[i];
+    }
+
+    RunResult plain = RunCommand({text, pe, missing, noImports});
+    EXPECT_EQ(plain.status, kExitNotPe);
+    EXPECT_EQ(plain.err, "marrowby-dump: " + text + ": 无效的PE文件!\n" +
+                             "marrowby-dump: " + missing + ": 载入文件失败!\n");
+    EXPECT_EQ(plain.out, "==> " + pe + " <==\n" + TextOf(ImportsAndExports()) + "\n==> " +
+                             noImports + " <==\n" + TextOf(MakePe()));
+
+    RunResult none = RunCommand({"--json", missing, text});
+    EXPECT_EQ(none.status, kExitLoadFailed);
+    EXPECT_EQ(Json::parse(none.out), Json::array());  // still one JSON value
+
+    RunResult modules = RunCommand({"--json", "--module", "2", noImports, pe});
+    EXPECT_EQ(modules.status, kExitNoModuleRow);
+    EXPECT_EQ(modules.err, "marrowby-dump: " + noImports + ": 没有导入符号表!\n");
+    Json moduleDumps = Json::parse(modules.out);
+    ASSERT_EQ(moduleDumps.size(), 1u);
+    EXPECT_EQ(KeysOf(moduleDumps[0]), (std::vector<std::string>{"file", "module", "thunks"}));
+    EXPECT_EQ(moduleDumps[0]["thunks"].size(), 3u);
+
+    RunResult cut = RunCommand({"--json", pe, pe}, 3);
+    EXPECT_EQ(cut.status, kExitDone);
+    std::string warning = "marrowby-dump: " + pe + ": warning: " + ThunkLimitNote(3) + "\n";
+    EXPECT_EQ(cut.err, warning + warning);
 }
 
 TEST(DumpCommand, CutThunkRowsWarnOnStandardErrorAndStillSucceed) {

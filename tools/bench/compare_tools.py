@@ -25,6 +25,12 @@ Method:
     over the files. Each repetition runs one batch of every tool, so the
     tools alternate; the order rotates from one repetition to the next. The
     median over the repetitions is reported.
+  * The whole set in one process per tool: each tool that takes several files
+    (all of them here) runs once with every file of the list as an argument,
+    pefile as one Python process that loads and dumps them in turn. This
+    takes process start off the comparison and leaves the work per file.
+    A file on which some tool crashes would end that tool's run early, so
+    such files are left out of this list for every tool (and named).
   * Single large files: each repetition runs every tool K times in a row
     (hyperfine --runs K after one warm-up run), rotating the order likewise;
     the median of all runs is reported.
@@ -49,6 +55,8 @@ SKIP_DIRS = ("/proc", "/sys", "/dev", "/run", "/tmp", "/work", "/var/tmp")
 
 PEFILE_FULL = ("import pefile,sys; p=pefile.PE(sys.argv[1]); "
                "sys.stdout.write(p.dump_info())")
+PEFILE_BATCH = ("import pefile,sys\n"
+                "for path in sys.argv[1:]: sys.stdout.write(pefile.PE(path).dump_info())")
 PEFILE_EI = ("import pefile,sys; p=pefile.PE(sys.argv[1], fast_load=True); "
              "p.parse_data_directories(directories=[0,1]); sys.stdout.write(p.dump_info())")
 
@@ -64,6 +72,14 @@ def tool_commands(dump):
         "pefile-ei": ["/usr/bin/python3", "-c", PEFILE_EI],
         "start": ["/bin/true"],
     }
+
+
+def batch_commands(dump):
+    """name -> argument list before the files, for one run over many files."""
+    commands = tool_commands(dump)
+    commands["pefile"] = ["/usr/bin/python3", "-c", PEFILE_BATCH]
+    del commands["pefile-ei"]
+    return commands
 
 
 def is_pe_file(path):
@@ -98,14 +114,16 @@ def find_pe_files(roots, work):
 
 
 def untimed_pass(command, files):
-    """(files the tool failed on, bytes it wrote)."""
-    failures, written = 0, 0
+    """(files the tool failed on, bytes it wrote, files on which it crashed)."""
+    failures, written, crashed = 0, 0, []
     for path in files:
         run = subprocess.run(command + [path], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, check=False)
         written += len(run.stdout)
         failures += run.returncode != 0
-    return failures, written
+        if run.returncode < 0:  # ended by a signal
+            crashed.append(path)
+    return failures, written, crashed
 
 
 def hyperfine(named_commands, runs, warmup, work, files=None):
@@ -244,13 +262,16 @@ def main():
               f"{f'; {len(left_out)} left out for a comma in the path' if left_out else ''}).",
               "",
               "| tool | version | failed files | output (MB) over the set |", "|---|---|---:|---:|"]
+    crashers = set()
     for name, command in commands.items():
         if args.no_untimed_pass or name == "start":
-            failures, written = "-", 0
+            failures, written, crashed = "-", 0, []
         else:
             print(f"untimed pass: {name}", file=sys.stderr, flush=True)
-            failures, written = untimed_pass(command, files)
-        report.append(f"| {name} | {tool_version(command)} | {failures} | {written / 1e6:.1f} |")
+            failures, written, crashed = untimed_pass(command, files)
+        crashers.update(crashed)
+        report.append(f"| {name} | {tool_version(command)} | {failures} | {written / 1e6:.1f} |"
+                      + (f" crashed on {len(crashed)}" if crashed else ""))
 
     batches = [(name, shlex.join(command + ["{file}"])) for name, command in commands.items()]
     medians = alternate(batches, args.reps, 1, 0, work, "whole set", files)
@@ -259,6 +280,18 @@ def main():
                               medians, goals))
     report.append("\nPer file on average (ms): " + ", ".join(
         f"{name} {1000 * median / len(files):.2f}" for name, median in medians.items()))
+
+    batch_files = [path for path in files if path not in crashers]
+    batch = batch_commands(args.dump)
+    runs = [(name, shlex.join(batch.get(name, command) + batch_files))
+            for name, command in commands.items() if name != "pefile-ei"]
+    medians = alternate(runs, args.reps, 1, 0, work, "whole set, one process")
+    report.append(ratio_table(
+        f"Whole set in one process per tool, {len(batch_files)} files ({args.reps} repetitions,"
+        f" median){'; left out, a tool crashed on them: ' + ', '.join(sorted(crashers)) if crashers else ''}:",
+        medians, goals))
+    report.append("\nPer file on average (ms): " + ", ".join(
+        f"{name} {1000 * median / len(batch_files):.2f}" for name, median in medians.items()))
 
     for path in synthetic:
         singles = [(name, shlex.join(command + [path])) for name, command in commands.items()]

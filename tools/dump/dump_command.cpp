@@ -1,6 +1,7 @@
 #include "dump_command.h"
 
 #include <ostream>
+#include <string>
 
 #include "dump_labels.h"
 #include "image/pe_headers.h"
@@ -11,15 +12,19 @@
 namespace {
 
 const char kUsage[] =
-    "usage: marrowby-dump [--json] [--module ROW] FILE\n"
+    "usage: marrowby-dump [--json] [--module ROW] FILE...\n"
     "Writes what the Marrowby windows show for a PE file (file and optional\n"
     "header, section table, data directory, exports, imports and every\n"
     "module's thunks) to standard output, in UTF-8.\n"
     "  --json        one JSON object whose values are the windows' texts\n"
     "  --module ROW  only import module row ROW (from 0) and its whole thunk list\n"
     "  -h, --help    this text\n"
+    "With several files, each dump is headed by a line \"==> FILE <==\", or in\n"
+    "JSON the objects, each with a \"file\" member first, form one array; a file\n"
+    "that fails is named in its message and the others are still dumped.\n"
     "Exit status: 0 done, 1 the file cannot be loaded, 2 not a PE file,\n"
-    "3 no such import module row, 64 bad usage, 74 the output cannot be written.\n";
+    "3 no such import module row, 64 bad usage, 74 the output cannot be written;\n"
+    "with several files, that of the first file that failed.\n";
 
 // Options are ASCII: compare unit by unit, whatever the width of PathChar.
 bool Is(const PathString& arg, const char* ascii) {
@@ -41,54 +46,120 @@ bool ParseRow(const PathString& text, uint32_t* row) {
     return true;
 }
 
-int RunOnImage(const ImageBytes& image, const DumpArguments& arguments, size_t thunkRowLimit,
-               std::ostream& out, std::ostream& err) {
+// How one file's dump is framed among the others: nothing for a lone file;
+// for several, a heading line (text) or a "file" member and an array (JSON).
+struct FileFraming {
+    bool several = false;
+    bool firstWritten = false;  // an object or block has been written already
+};
+
+std::string PathUtf8(const PathString& path) {
+#ifdef _WIN32
+    return Utf8Of(std::u16string(path.begin(), path.end()));
+#else
+    return path;  // the bytes as given; the JSON writer replaces what is not UTF-8
+#endif
+}
+
+// The windows' own messages stand alone for a lone file, as the program shows
+// them; with several files they follow the file's name.
+void ReportMessage(const FileFraming& framing, const PathString& path, const char16_t* message,
+                   std::ostream& err) {
+    if (framing.several) err << "marrowby-dump: " << PathUtf8(path) << ": ";
+    err << Utf8Of(message) << '\n';
+}
+
+// The dump's own notes, which name the file when there are several.
+void ReportNote(const FileFraming& framing, const PathString& path, const std::string& note,
+                std::ostream& err) {
+    err << "marrowby-dump: ";
+    if (framing.several) err << PathUtf8(path) << ": ";
+    err << note << '\n';
+}
+
+// Separates this file's dump from the one before it, once it is sure to be written.
+void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathString& path,
+               std::ostream& out) {
+    if (framing.several) {
+        if (arguments.json)
+            out << (framing.firstWritten ? ",\n" : "");
+        else
+            out << (framing.firstWritten ? "\n" : "") << "==> " << PathUtf8(path) << " <==\n";
+    }
+    framing.firstWritten = true;
+}
+
+int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
+               size_t thunkRowLimit, FileFraming& framing, std::ostream& out, std::ostream& err) {
+    std::string fileName = PathUtf8(path);
+    const std::string* label = framing.several ? &fileName : nullptr;
     if (!arguments.oneModule) {
-        DumpResult result = arguments.json ? WriteJsonDump(image, thunkRowLimit, out)
+        BeginFile(framing, arguments, path, out);
+        DumpResult result = arguments.json ? WriteJsonDump(image, thunkRowLimit, out, label)
                                            : WriteTextDump(image, thunkRowLimit, out);
         if (result.thunksTruncated)
-            err << "marrowby-dump: warning: " << ThunkLimitNote(thunkRowLimit) << '\n';
+            ReportNote(framing, path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
         return kExitDone;
     }
     if (!HasImportTable(image)) {
-        err << Utf8Of(kNoImportTableMessage) << '\n';
+        ReportMessage(framing, path, kNoImportTableMessage, err);
         return kExitNoModuleRow;
     }
     RvaTranslator translator = BuildRvaTranslator(image);
     std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
     if (arguments.moduleRow >= modules.size()) {
-        err << "marrowby-dump: no module row " << arguments.moduleRow << ": the import table has "
-            << modules.size() << " module rows\n";
+        ReportNote(framing, path,
+                   "no module row " + std::to_string(arguments.moduleRow) +
+                       ": the import table has " + std::to_string(modules.size()) + " module rows",
+                   err);
         return kExitNoModuleRow;
     }
     const ImportModuleRow& module = modules[arguments.moduleRow];
+    BeginFile(framing, arguments, path, out);
     if (arguments.json)
-        WriteJsonModule(translator, module, out);
+        WriteJsonModule(translator, module, out, label);
     else
         WriteTextModule(translator, arguments.moduleRow, module, out);
     return kExitDone;
 }
 
-int RunOnFile(const DumpArguments& arguments, size_t thunkRowLimit, std::ostream& out,
-              std::ostream& err) {
+int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thunkRowLimit,
+              FileFraming& framing, std::ostream& out, std::ostream& err) {
     MappedImage image;
-    if (!OpenMappedImage(arguments.path.c_str(), &image)) {
-        err << Utf8Of(kLoadFailedMessage) << '\n';
+    if (!OpenMappedImage(path.c_str(), &image)) {
+        ReportMessage(framing, path, kLoadFailedMessage, err);
         return kExitLoadFailed;
     }
     int status = kExitNotPe;
     if (IsPeImage(ImageOf(image)))
-        status = RunOnImage(ImageOf(image), arguments, thunkRowLimit, out, err);
+        status = RunOnImage(ImageOf(image), path, arguments, thunkRowLimit, framing, out, err);
     else
-        err << Utf8Of(kNotPeMessage) << '\n';
+        ReportMessage(framing, path, kNotPeMessage, err);
     CloseMappedImage(&image);
+    return status;
+}
+
+int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, std::ostream& out,
+               std::ostream& err) {
+    FileFraming framing;
+    framing.several = arguments.paths.size() > 1;
+    // Several JSON dumps form one array, also when some or all files fail, so
+    // that a script always reads one JSON value.
+    if (framing.several && arguments.json) out << "[\n";
+    int status = kExitDone;
+    for (const PathString& path : arguments.paths) {
+        int fileStatus = RunOnFile(path, arguments, thunkRowLimit, framing, out, err);
+        if (status == kExitDone) status = fileStatus;
+        if (!out) break;  // the rest could not be written either
+    }
+    if (framing.several && arguments.json) out << "]\n";
     return status;
 }
 
 }  // namespace
 
 bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed) {
-    bool havePath = false, optionsEnded = false;
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const PathString& arg = args[i];
         if (!optionsEnded && (Is(arg, "-h") || Is(arg, "--help"))) {
@@ -105,12 +176,10 @@ bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* pars
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return false;
         } else {
-            if (havePath) return false;
-            parsed->path = arg;
-            havePath = true;
+            parsed->paths.push_back(arg);
         }
     }
-    return havePath || parsed->help;
+    return !parsed->paths.empty() || parsed->help;
 }
 
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
@@ -124,9 +193,9 @@ int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream
     if (arguments.help) {
         out << kUsage;
     } else {
-        status = RunOnFile(arguments, thunkRowLimit, out, err);
+        status = RunOnFiles(arguments, thunkRowLimit, out, err);
     }
-    if (status == kExitDone && !out.flush()) {
+    if (!out.flush()) {
         err << "marrowby-dump: the output cannot be written\n";
         return kExitWriteFailed;
     }

@@ -1,5 +1,5 @@
 // The command line of marrowby-dump, apart from the platform's entry point:
-// reads the arguments, loads the file and writes the dump, and gives the
+// reads the arguments, loads each file and writes its dump, and gives the
 // exit status.
 #pragma once
 
@@ -26,13 +26,15 @@ struct DumpArguments {
     bool json = false;
     bool oneModule = false;
     uint32_t moduleRow = 0;
-    PathString path;
+    std::vector<PathString> paths;  // in the order given; the same file may come twice
 };
 
 // The arguments after the program's name. False for a usage error.
 bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed);
 
 // Runs the whole command: the dump goes to `out` only on success, messages to
-// `err`. Returns the exit status.
+// `err`. Returns the exit status. With several files, each file that loads is
+// dumped in turn and the status is that of the first file that failed (0 when
+// none did).
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
             size_t thunkRowLimit = kThunkRowLimit);

@@ -74,9 +74,9 @@ void EmitMember(OutputSink& sink, const char* key, bool first) {
     Emit(sink, ':');
 }
 
-void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
+void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image, bool first) {
     HeaderSummary summary = BuildHeaderSummary(image);
-    EmitMember(sink, "file_header", true);
+    EmitMember(sink, "file_header", first);
     EmitJson(sink, summary.hasFileHeader
                        ? JsonFields(summary.fileHeader.data(), summary.fileHeader.size())
                        : Json(nullptr));
@@ -163,9 +163,14 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
 
 }  // namespace
 
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out) {
+DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+                         const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
-    EmitHeaderSummary(sink, image);
+    if (fileName != nullptr) {
+        EmitMember(sink, "file", true);
+        EmitJson(sink, Json(*fileName));
+    }
+    EmitHeaderSummary(sink, image, fileName == nullptr);
     EmitSections(sink, image);
     EmitDataDirectory(sink, image);
     EmitExports(sink, image);
@@ -181,9 +186,13 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ost
 }
 
 void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
-                     std::ostream& out) {
+                     std::ostream& out, const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
-    EmitMember(sink, "module", true);
+    if (fileName != nullptr) {
+        EmitMember(sink, "file", true);
+        EmitJson(sink, Json(*fileName));
+    }
+    EmitMember(sink, "module", fileName == nullptr);
     EmitJsonRow(sink, module.texts);
     EmitMember(sink, "thunks", false);
     std::vector<ThunkRow> thunks;

@@ -23,16 +23,18 @@ struct DumpResult {
 };
 
 // Every window of a PE image (IsPeImage gave 1). At most `thunkRowLimit`
-// thunk rows are written in all.
+// thunk rows are written in all. A JSON dump given `fileName` (UTF-8) starts
+// with a "file" member that names the file, for dumps of several files.
 DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out);
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out);
+DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+                         const std::string* fileName = nullptr);
 
 // The import window with module row `row` selected: that row and its whole
 // thunk list. `module` is row `row` of BuildImportModuleRows(translator).
 void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
                      std::ostream& out);
 void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
-                     std::ostream& out);
+                     std::ostream& out, const std::string* fileName = nullptr);
 
 // Calls `list` once per module row, in order, with the module's thunk rows:
 // all of them until `limit` rows have been handed out in all; the module
