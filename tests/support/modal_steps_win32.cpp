@@ -31,13 +31,14 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-ModalRun RunModalSteps(int templateId, DLGPROC proc, const std::vector<ModalStep>& steps) {
+ModalRun RunModalSteps(int templateId, DLGPROC proc, const std::vector<ModalStep>& steps,
+                       UINT interval) {
     ModalRun run;
     StepState state;
     state.steps = &steps;
     state.run = &run;
     g_Steps = &state;
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, StepTimer);
+    UINT_PTR timer = SetTimer(nullptr, 0, interval, StepTimer);
     run.result = DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), nullptr, proc, 0);
     KillTimer(nullptr, timer);
     g_Steps = nullptr;

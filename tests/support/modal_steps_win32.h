@@ -21,8 +21,9 @@ struct ModalRun {
 constexpr INT_PTR kFallbackResult = 0x5EED;
 
 // Runs the template with DialogBoxParamW (no owner, initial parameter 0) and,
-// once it is up, calls the steps one by one about 100 ms apart, each with the
+// once it is up, calls the steps one by one `interval` ms apart, each with the
 // dialog. A dialog still open one tick after the last step is ended with
 // kFallbackResult.
-ModalRun RunModalSteps(int templateId, DLGPROC proc, const std::vector<ModalStep>& steps);
+ModalRun RunModalSteps(int templateId, DLGPROC proc, const std::vector<ModalStep>& steps,
+                       UINT interval = 100);
 #endif

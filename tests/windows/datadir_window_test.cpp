@@ -210,25 +210,7 @@ struct CloseCase {
 
 TEST(DataDirWindow, EscapeLeavesTheWindowOpen) {
     LoadIntoGImage(NoTables(), "escape.dll");
-    const CloseCase cases[] = {
-        {"IDCANCEL command",
-         [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }},
-        {"Escape key",
-         [](HWND dialog) {
-             HWND target = GetFocus() ? GetFocus() : dialog;
-             PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-             PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-         }},
-    };
-    for (const CloseCase& c : cases) {
-        bool visible = false;
-        ModalRun run =
-            RunModalSteps(IDD_DATADIR, DataDirDlgProc,
-                          {c.step, [&](HWND dialog) { visible = IsWindowVisible(dialog); }});
-        EXPECT_EQ(run.stepsRun, 2u) << c.label;
-        EXPECT_TRUE(visible) << c.label;
-        EXPECT_TRUE(run.endedByFallback) << c.label;
-    }
+    ExpectEscapeLeavesDialogOpen(IDD_DATADIR, DataDirDlgProc);
     CloseMappedImage(&g_Image);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/app_globals.h"
 #include "image/mapped_image.h"
+#include "support/modal_steps_win32.h"
 
 namespace {
 
@@ -147,6 +148,31 @@ INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner,
     INT_PTR result = DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
     g_Inspect = nullptr;
     return result;
+}
+
+void ExpectEscapeLeavesDialogOpen(int templateId, DLGPROC proc) {
+    struct EscapeCase {
+        const char* label;
+        ModalStep step;
+    };
+    const EscapeCase cases[] = {
+        {"IDCANCEL command",
+         [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }},
+        {"Escape key",
+         [](HWND dialog) {
+             HWND target = GetFocus() ? GetFocus() : dialog;
+             PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+             PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+         }},
+    };
+    for (const EscapeCase& c : cases) {
+        bool visible = false;
+        ModalRun run = RunModalSteps(
+            templateId, proc, {c.step, [&](HWND dialog) { visible = IsWindowVisible(dialog); }});
+        EXPECT_EQ(run.stepsRun, 2u) << c.label;
+        EXPECT_TRUE(visible) << c.label;
+        EXPECT_TRUE(run.endedByFallback) << c.label;
+    }
 }
 
 void PumpMessages(int milliseconds) {

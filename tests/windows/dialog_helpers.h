@@ -52,5 +52,11 @@ HWND CreateDialogFor(int templateId, DLGPROC proc, HWND owner = nullptr);
 INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner,
                  const std::function<void(HWND)>& inspect);
 
+// Sends Escape to a modal dialog both ways it arrives (the IDCANCEL command,
+// and the key itself posted to the focused control) and checks, each time,
+// that the dialog is still open afterwards and is ended only by the step
+// runner's fallback.
+void ExpectEscapeLeavesDialogOpen(int templateId, DLGPROC proc);
+
 // Pumps this thread's messages for about `milliseconds`.
 void PumpMessages(int milliseconds);

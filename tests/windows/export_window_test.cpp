@@ -15,6 +15,7 @@
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "support/export_fixture.h"
+#include "support/modal_steps_win32.h"
 #include "views/export_window.h"
 
 namespace {
@@ -183,42 +184,10 @@ TEST(ExportWindow, NoFunctionsShowsTheFieldsAndAnEmptyListWithoutABox) {
 // ---- Closing -----------------------------------------------------------------
 
 // Runs the export window modally; `steps` run one after another from a timer
-// while its modal loop runs. Returns DialogBoxParamW's result and how many
-// steps ran before the window ended.
-struct ModalRun {
-    INT_PTR result = -1;
-    size_t stepsRun = 0;
-};
-
-std::vector<std::function<void(HWND)>>* g_Steps = nullptr;
-size_t g_StepsRun = 0;
-HWND g_Dialog = nullptr;
-
-INT_PTR CALLBACK RecordingExportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) g_Dialog = window;
-    return ExportDlgProc(window, message, wParam, lParam);
-}
-
-void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
-    if (g_Steps == nullptr || g_StepsRun >= g_Steps->size() || !IsWindow(g_Dialog)) {
-        KillTimer(nullptr, id);
-        return;
-    }
-    (*g_Steps)[g_StepsRun++](g_Dialog);
-}
-
-ModalRun RunExportWindow(std::vector<std::function<void(HWND)>> steps,
-                         DLGPROC proc = RecordingExportDlgProc, UINT interval = 150) {
-    g_Steps = &steps;
-    g_StepsRun = 0;
-    g_Dialog = nullptr;
-    UINT_PTR timer = SetTimer(nullptr, 0, interval, StepTimer);
-    ModalRun run;
-    run.result = DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(IDD_EXPORTS), nullptr, proc, 0);
-    KillTimer(nullptr, timer);
-    run.stepsRun = g_StepsRun;
-    g_Steps = nullptr;
-    return run;
+// while its modal loop runs.
+ModalRun RunExportWindow(const std::vector<ModalStep>& steps, DLGPROC proc = ExportDlgProc,
+                         UINT interval = 150) {
+    return RunModalSteps(IDD_EXPORTS, proc, steps, interval);
 }
 
 // A last step that closes the window whatever happened before.
@@ -228,23 +197,7 @@ void PressExit(HWND dialog) {
 
 TEST(ExportWindow, EscapeLeavesTheWindowOpen) {
     LoadIntoGImage(MakeExportImage(SampleTable()).pe, "export_escape.dll");
-    bool openAfterCancel = false, openAfterKey = false;
-    ModalRun run = RunExportWindow({
-        [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); },
-        [&](HWND dialog) { openAfterCancel = IsWindowVisible(dialog) != 0; },
-        // The key itself, through the dialog manager's own loop.
-        [](HWND dialog) {
-            HWND focus = GetFocus() ? GetFocus() : GetDlgItem(dialog, IDC_EXPORT_LIST);
-            PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-            PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-        },
-        [&](HWND dialog) { openAfterKey = IsWindowVisible(dialog) != 0; },
-        PressExit,
-    });
-    EXPECT_TRUE(openAfterCancel);
-    EXPECT_TRUE(openAfterKey);
-    EXPECT_EQ(run.stepsRun, 5u);
-    EXPECT_EQ(run.result, 0);
+    ExpectEscapeLeavesDialogOpen(IDD_EXPORTS, ExportDlgProc);
 }
 
 TEST(ExportWindow, ExitButtonAndCloseBoxEndTheDialogWithZero) {
@@ -519,7 +472,6 @@ double SecondsSince(Clock::time_point start) {
 
 INT_PTR CALLBACK TimedExportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_INITDIALOG) return ExportDlgProc(window, message, wParam, lParam);
-    g_Dialog = window;
     Clock::time_point start = Clock::now();
     double cpuStart = ThreadCpuSeconds();
     INT_PTR result = ExportDlgProc(window, message, wParam, lParam);

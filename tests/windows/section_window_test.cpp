@@ -153,25 +153,7 @@ struct CloseCase {
 // Escape reaches the dialog as IDCANCEL; the window must stay open.
 TEST(SectionWindow, EscapeLeavesTheWindowOpen) {
     LoadIntoGImage(ThreeSections(), "escape.dll");
-    const CloseCase cases[] = {
-        {"IDCANCEL command",
-         [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }},
-        {"Escape key",
-         [](HWND) {
-             HWND focus = GetFocus();
-             PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-             PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-         }},
-    };
-    for (const CloseCase& c : cases) {
-        bool visible = false;
-        ModalRun run =
-            RunModalSteps(IDD_SECTIONS, SectionDlgProc,
-                          {c.step, [&](HWND dialog) { visible = IsWindowVisible(dialog); }});
-        EXPECT_EQ(run.stepsRun, 2u) << c.label;
-        EXPECT_TRUE(visible) << c.label;
-        EXPECT_TRUE(run.endedByFallback) << c.label;
-    }
+    ExpectEscapeLeavesDialogOpen(IDD_SECTIONS, SectionDlgProc);
     CloseMappedImage(&g_Image);
 }
 
