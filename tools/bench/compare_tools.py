@@ -270,8 +270,9 @@ def main():
             print(f"untimed pass: {name}", file=sys.stderr, flush=True)
             failures, written, crashed = untimed_pass(command, files)
         crashers.update(crashed)
-        report.append(f"| {name} | {tool_version(command)} | {failures} | {written / 1e6:.1f} |"
-                      + (f" crashed on {len(crashed)}" if crashed else ""))
+        crash_note = f" (crashed on {len(crashed)})" if crashed else ""
+        report.append(f"| {name} | {tool_version(command)} | {failures}{crash_note} |"
+                      f" {written / 1e6:.1f} |")
 
     batches = [(name, shlex.join(command + ["{file}"])) for name, command in commands.items()]
     medians = alternate(batches, args.reps, 1, 0, work, "whole set", files)
