@@ -45,6 +45,9 @@ from concurrent.futures import ProcessPoolExecutor
 
 import pefile
 
+from cell_texts import hex4, hex8, name_text
+from pe_files import find_pe_files
+
 DEFAULT_ROOTS = [
     "/usr/lib/x86_64-linux-gnu/wine",
     "/usr/lib/i386-linux-gnu/wine",
@@ -73,69 +76,10 @@ IMPORT_NAME_FIELD = 30
 codecs.register_error("per_byte", lambda e: ("\ufffd" * (e.end - e.start), e.end))
 
 
-def find_pe_files(roots):
-    seen = set()
-    found = []
-    for root in roots:
-        if os.path.isfile(root):
-            candidates = [root]
-        elif os.path.isdir(root):
-            candidates = []
-            for folder, _, names in os.walk(root):
-                candidates.extend(os.path.join(folder, name) for name in names)
-        else:
-            continue
-        for candidate in sorted(candidates):
-            if os.path.islink(candidate):
-                continue
-            real = os.path.realpath(candidate)
-            if real in seen or not os.path.isfile(real):
-                continue
-            seen.add(real)
-            try:
-                with open(real, "rb") as f:
-                    if f.read(2) != b"MZ":
-                        continue
-            except OSError:
-                continue
-            found.append(real)
-    return found
-
-
-def hex4(value):
-    return "%04X" % (value & 0xFFFFFFFF)
-
-
-def hex8(value):
-    return "%08X" % (value & 0xFFFFFFFF)
-
-
-def utf16_units(text):
-    return len(text.encode("utf-16-le")) // 2
-
-
-def fit(text, field):
-    """The name as a field of `field` units shows it."""
-    if utf16_units(text) <= field - 1:
-        return text
-    out, units = "", 0
-    for ch in text:
-        width = 2 if ord(ch) > 0xFFFF else 1
-        if units + width > field - 2:
-            break
-        out += ch
-        units += width
-    return out + "\u2026"
-
-
-def name_text(raw, field):
-    """A name read from the file: bytes up to the zero byte, in UTF-8 (the
-    dump runs in a UTF-8 locale), one U+FFFD per byte that forms no
-    character."""
-    if raw is None:
-        return "-"
-    raw = raw.split(b"\0", 1)[0]
-    return fit(raw.decode("utf-8", errors="per_byte"), field)
+def utf8_name(raw, field):
+    """A name read from the file as the dump shows it: in UTF-8 (the dump runs
+    in a UTF-8 locale), one U+FFFD per byte that forms no character."""
+    return name_text(raw, field, "utf-8", "per_byte")
 
 
 def string_at(data, offset):
@@ -231,7 +175,7 @@ def compare_sections(c, path, pe, dump):
     got = dump["sections"]
     c.check(path, "section count", len(got), len(pe.sections), "section rows")
     for i, (row, section) in enumerate(zip(got, pe.sections)):
-        expected = [name_text(section.Name, SECTION_NAME_FIELD),
+        expected = [utf8_name(section.Name, SECTION_NAME_FIELD),
                     hex8(section.VirtualAddress), hex8(section.Misc_VirtualSize),
                     hex8(section.PointerToRawData), hex8(section.SizeOfRawData),
                     hex8(section.Characteristics)]
@@ -252,7 +196,7 @@ def expected_export_rows(pe, data):
         rva, name = by_index[index]
         if rva:
             rows.append([hex4(directory.Base + index), hex8(rva),
-                         "-" if name is None else name_text(name, EXPORT_NAME_FIELD)])
+                         "-" if name is None else utf8_name(name, EXPORT_NAME_FIELD)])
     return rows
 
 
@@ -276,7 +220,7 @@ def compare_exports(c, path, pe, data, dump, entry_rva):
     c.check(path, "export directory", header, expected, "export fields")
     name_at = translate(pe, data, raw["Name"]) if raw["Name"] is not None else None
     c.check(path, "export module name", module_name,
-            name_text(string_at(data, name_at), EXPORT_MODULE_FIELD), "export fields")
+            utf8_name(string_at(data, name_at), EXPORT_MODULE_FIELD), "export fields")
     if pe.OPTIONAL_HEADER.Magic == PE32:
         if not hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
             c.notes["export tables pefile could not read"] += 1
@@ -329,7 +273,7 @@ def raw_export_rows(pe, data, raw):
         if i in first:
             name_rva = dword(data, names + 4 * first[i])
             if name_rva is not None:
-                name = name_text(string_at(data, translate(pe, data, name_rva)),
+                name = utf8_name(string_at(data, translate(pe, data, name_rva)),
                                  EXPORT_NAME_FIELD)
         rows.append([hex4(raw["Base"] + i), hex8(rva), name])
     return rows
@@ -338,7 +282,7 @@ def raw_export_rows(pe, data, raw):
 def expected_thunk(pe, data, symbol):
     if symbol.import_by_ordinal:
         return ["-", "Ord:%08X" % symbol.ordinal]
-    return [hex4(symbol.hint), name_text(symbol.name, IMPORT_NAME_FIELD)]
+    return [hex4(symbol.hint), utf8_name(symbol.name, IMPORT_NAME_FIELD)]
 
 
 def compare_imports(c, path, pe, data, dump, entry_rva):
@@ -366,7 +310,7 @@ def compare_imports(c, path, pe, data, dump, entry_rva):
         d = entry.struct
         dll = entry.dll if entry.dll != b"*invalid*" else string_at(
             data, translate(pe, data, d.Name))
-        expected = [name_text(dll, IMPORT_MODULE_FIELD), hex8(d.Name), hex8(d.TimeDateStamp),
+        expected = [utf8_name(dll, IMPORT_MODULE_FIELD), hex8(d.Name), hex8(d.TimeDateStamp),
                     hex8(d.OriginalFirstThunk), hex8(d.FirstThunk), hex8(d.ForwarderChain)]
         c.check(path, "module %d" % index, modules[index], expected, "import modules")
         array = d.OriginalFirstThunk or d.FirstThunk

@@ -23,6 +23,9 @@ import sys
 
 import pefile
 
+from cell_texts import fit, hex4, hex8, name_text
+from pe_files import files_under, starts_with_mz
+
 DEFAULT_ROOTS = [
     "/usr/lib/x86_64-linux-gnu/wine",
     "/usr/lib/i386-linux-gnu/wine",
@@ -38,7 +41,6 @@ FUNCTION_NAME_UNITS = 100
 MODULE_NAME_UNITS = 16
 # The tool runs with this character set; names are decoded with the same one.
 CHARSET = "cp1252"
-ELLIPSIS = "\u2026"
 
 
 def scan_limit(units):
@@ -46,47 +48,25 @@ def scan_limit(units):
     return 4 * units + 8
 
 
-def fit(text, units):
-    """A name as a field of `units` UTF-16 units (terminator included) shows it."""
-    raw = text.encode("utf-16-le", "surrogatepass")
-    count = len(raw) // 2
-    if count <= units - 1:
-        return text
-    keep = units - 2
-    last = struct.unpack_from("<H", raw, 2 * (keep - 1))[0] if keep > 0 else 0
-    if 0xD800 <= last < 0xDC00:
-        keep -= 1
-    return raw[: 2 * keep].decode("utf-16-le", "surrogatepass") + ELLIPSIS
-
-
-def name_text(pe, rva, units):
+def name_at(pe, rva, units):
+    """The name at `rva` as its field shows it; "-" when the RVA leads into no
+    section."""
     if rva is None or pe.get_section_by_rva(rva) is None:
         return "-"
-    raw = pe.get_string_at_rva(rva, scan_limit(units))
-    if raw is None:
-        return "-"
-    return fit(raw.decode(CHARSET, "replace"), units)
-
-
-def is_pe_file(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read(2) == b"MZ"
-    except OSError:
-        return False
+    return name_text(pe.get_string_at_rva(rva, scan_limit(units)), units, CHARSET)
 
 
 def find_files(roots):
+    """The files under the folders that start with "MZ" (links left out) and
+    the roots that are files, each path once, in path order."""
     files = []
     for root in roots:
         if os.path.isfile(root):
             files.append(root)
             continue
-        for folder, _, names in os.walk(root):
-            for name in names:
-                path = os.path.join(folder, name)
-                if os.path.isfile(path) and not os.path.islink(path) and is_pe_file(path):
-                    files.append(path)
+        for path in files_under(root):
+            if os.path.isfile(path) and not os.path.islink(path) and starts_with_mz(path):
+                files.append(path)
     return sorted(set(files))
 
 
@@ -117,8 +97,8 @@ def expected_from_raw_tables(pe, directory_rva):
     for field in ["Characteristics", "TimeDateStamp", "Base", "Name", "NumberOfFunctions",
                   "NumberOfNames", "AddressOfFunctions", "AddressOfNames",
                   "AddressOfNameOrdinals"]:
-        exp.fields[field] = "%08X" % d[field]
-    exp.fields["ModuleName"] = name_text(pe, d["Name"], MODULE_NAME_UNITS)
+        exp.fields[field] = hex8(d[field])
+    exp.fields["ModuleName"] = name_at(pe, d["Name"], MODULE_NAME_UNITS)
 
     if d["NumberOfFunctions"] == 0 or pe.get_section_by_rva(d["AddressOfFunctions"]) is None:
         return exp
@@ -141,8 +121,8 @@ def expected_from_raw_tables(pe, directory_rva):
         name = "-"
         if i in first:
             name_rva = pe.get_dword_at_rva(d["AddressOfNames"] + 4 * first[i])
-            name = name_text(pe, name_rva, FUNCTION_NAME_UNITS)
-        exp.rows.append(("%04X" % ((d["Base"] + i) & 0xFFFFFFFF), "%08X" % rva, name))
+            name = name_at(pe, name_rva, FUNCTION_NAME_UNITS)
+        exp.rows.append((hex4(d["Base"] + i), hex8(rva), name))
     return exp
 
 
@@ -162,11 +142,11 @@ def pefile_list_disagreements(pe, rows):
     names = {}
     problems = []
     for symbol in entry.symbols:
-        ordinal = "%04X" % (symbol.ordinal & 0xFFFFFFFF)
+        ordinal = hex4(symbol.ordinal)
         if ordinal not in by_ordinal:
             problems.append("pefile lists ordinal %s, no row has it" % ordinal)
             continue
-        if by_ordinal[ordinal][0] != "%08X" % symbol.address:
+        if by_ordinal[ordinal][0] != hex8(symbol.address):
             problems.append("ordinal %s: pefile RVA %08X, row %s"
                             % (ordinal, symbol.address, by_ordinal[ordinal][0]))
         if symbol.name is not None:
@@ -179,7 +159,7 @@ def pefile_list_disagreements(pe, rows):
         elif name != "-" and name not in names.get(ordinal, set()):
             problems.append("ordinal %s: row name %r not among pefile's %s"
                             % (ordinal, name, sorted(names.get(ordinal, set()))))
-    if len({"%04X" % (s.ordinal & 0xFFFFFFFF) for s in entry.symbols}) != len(by_ordinal):
+    if len({hex4(s.ordinal) for s in entry.symbols}) != len(by_ordinal):
         problems.append("pefile lists %d functions, the rows are %d"
                         % (len(entry.symbols), len(by_ordinal)))
     return problems

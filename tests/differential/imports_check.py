@@ -35,12 +35,14 @@ import argparse
 import hashlib
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
 import pefile
+
+from cell_texts import escaped, hex4, hex8, name_text
+from pe_files import files_under, pe_magic
 
 PE_SUFFIXES = (
     ".exe", ".dll", ".sys", ".drv", ".ocx", ".cpl", ".acm", ".ax", ".efi",
@@ -52,48 +54,13 @@ CHARSET = "cp1252"
 BATCH = 200
 
 
-def escaped(text):
-    return "".join("\\x%02X" % ord(c) if ord(c) < 0x20 or c == "\\" else c for c in text)
-
-
-def fit(text, field):
-    """A name as a field of `field` UTF-16 units (terminator included) shows it."""
-    units = text.encode("utf-16-le")
-    count = len(units) // 2
-    if count <= field - 1:
-        return text
-    keep = field - 2
-    if keep > 0:
-        last = struct.unpack_from("<H", units, 2 * (keep - 1))[0]
-        if 0xD800 <= last < 0xDC00:
-            keep -= 1
-    return units[: 2 * keep].decode("utf-16-le") + "\u2026"
-
-
-def name_text(raw, field):
-    if raw is None:
-        return "-"
-    return escaped(fit(raw.decode(CHARSET, errors="replace"), field))
+def shown_name(raw, field):
+    """A name as the tool prints it: in code page 1252, cut to its field,
+    escaped."""
+    return escaped(name_text(raw, field, CHARSET))
 
 
 # ---- Finding PE files --------------------------------------------------------
-
-
-def pe_magic(path):
-    """The optional header's Magic of a PE file, or None for any other file."""
-    try:
-        with open(path, "rb") as f:
-            head = f.read(64)
-            if len(head) < 64 or head[:2] != b"MZ":
-                return None
-            lfanew = struct.unpack_from("<I", head, 60)[0]
-            f.seek(lfanew)
-            nt = f.read(26)
-    except OSError:
-        return None
-    if len(nt) < 26 or nt[:4] != b"PE\0\0":
-        return None
-    return struct.unpack_from("<H", nt, 24)[0]
 
 
 # Installed software only: files that tests write elsewhere are made-up on purpose.
@@ -101,30 +68,17 @@ DEFAULT_ROOTS = [r for r in ("/usr", "/opt", os.path.expanduser("~/.pyenv")) if 
 
 
 def find_pe_files(roots):
+    """The files with a PE signature and a name ending in one of PE_SUFFIXES
+    under the folders (links and other file systems left out), in walk order."""
     found = []
     for root in roots:
-        try:
-            device = os.stat(root).st_dev
-        except OSError:
-            continue
-        for folder, dirs, files in os.walk(root):
-            keep = []
-            for d in dirs:
-                try:
-                    st = os.lstat(os.path.join(folder, d))
-                except OSError:
-                    continue
-                if st.st_dev == device:
-                    keep.append(d)
-            dirs[:] = keep
-            for name in files:
-                if not name.lower().endswith(PE_SUFFIXES):
-                    continue
-                path = os.path.join(folder, name)
-                if os.path.islink(path) or not os.path.isfile(path):
-                    continue
-                if pe_magic(path) is not None:
-                    found.append(path)
+        for path in files_under(root, same_device=True):
+            if not os.path.basename(path).lower().endswith(PE_SUFFIXES):
+                continue
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            if pe_magic(path) is not None:
+                found.append(path)
     return found
 
 
@@ -238,7 +192,7 @@ def pefile_reading(pe):
         raw = None
         if pe.get_section_by_rva(d.Name) is not None:
             raw = pe.get_string_at_rva(d.Name, pefile.MAX_DLL_LENGTH)
-        texts = [name_text(raw, MODULE_FIELD)] + ["%08X" % v for v in (
+        texts = [shown_name(raw, MODULE_FIELD)] + [hex8(v) for v in (
             d.Name, d.TimeDateStamp, d.OriginalFirstThunk, d.FirstThunk, d.ForwarderChain)]
         thunks = []
         for imp in entry.imports:
@@ -246,8 +200,8 @@ def pefile_reading(pe):
             if imp.import_by_ordinal:
                 tail = ["-", "Ord:%08X" % imp.ordinal]
             else:
-                tail = ["%04X" % imp.hint, name_text(imp.name, FUNCTION_FIELD)]
-            thunks.append(["%08X" % (imp.thunk_rva & 0xFFFFFFFF), "%08X" % value] + tail)
+                tail = [hex4(imp.hint), shown_name(imp.name, FUNCTION_FIELD)]
+            thunks.append([hex8(imp.thunk_rva), hex8(value)] + tail)
         entries.append((d.get_file_offset(), texts, thunks, d.FirstThunk))
     return entries
 

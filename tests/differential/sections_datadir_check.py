@@ -21,64 +21,27 @@ Exits 1 on any difference or when no file was compared.
 """
 
 import argparse
-import os
 import subprocess
 import sys
 
 import pefile
 
+from cell_texts import escaped, hex8, name_text
+from pe_files import find_pe_files
+
 BATCH = 200
-
-
-def find_pe_files(paths):
-    seen = set()
-    found = []
-    for path in paths:
-        candidates = []
-        if os.path.isdir(path):
-            for folder, _, names in os.walk(path):
-                candidates.extend(os.path.join(folder, name) for name in sorted(names))
-        elif os.path.isfile(path):
-            candidates.append(path)
-        for candidate in sorted(candidates):
-            real = os.path.realpath(candidate)
-            if real in seen or not os.path.isfile(real):
-                continue
-            seen.add(real)
-            try:
-                with open(real, "rb") as f:
-                    if f.read(2) != b"MZ":
-                        continue
-            except OSError:
-                continue
-            found.append(real)
-    return found
-
-
-def escaped(text):
-    out = []
-    for byte in text.encode("utf-8"):
-        if byte == 0x5C:
-            out.append("\\\\")
-        elif byte < 0x20 or byte == 0x7F:
-            out.append("\\x%02X" % byte)
-        else:
-            out.append(chr(byte))
-    return "".join(out).encode("latin-1").decode("utf-8")
-
-
-def hex8(value):
-    return "%08X" % (value & 0xFFFFFFFF)
+# The section name's field, in UTF-16 units with the terminator.
+SECTION_NAME_FIELD = 9
 
 
 def expected_rows(path, data, pe):
     """The lines rows_check should print for one file, from pefile's reading."""
     lines = []
     for i, section in enumerate(pe.sections):
-        raw = section.Name
-        name = raw.split(b"\0", 1)[0].decode("ascii", errors="replace")
+        name = escaped(name_text(section.Name, SECTION_NAME_FIELD, "ascii"),
+                       backslash="\\\\", delete_too=True)
         lines.append("\t".join([
-            "section", str(i), escaped(name), hex8(section.VirtualAddress),
+            "section", str(i), name, hex8(section.VirtualAddress),
             hex8(section.Misc_VirtualSize), hex8(section.PointerToRawData),
             hex8(section.SizeOfRawData), hex8(section.Characteristics)]))
 
@@ -146,7 +109,7 @@ def main():
     readable = []
     kinds = {"PE32": 0, "PE32+": 0, "other": 0}
     skipped = 0
-    for path in find_pe_files(args.paths):
+    for path in find_pe_files(args.paths, skip_links=False):
         try:
             with open(path, "rb") as f:
                 data = f.read()
