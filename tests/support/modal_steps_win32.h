@@ -11,6 +11,12 @@
 
 using ModalStep = std::function<void(HWND dialog)>;
 
+// A step with the name a failed check reports.
+struct NamedStep {
+    const char* label;
+    ModalStep step;
+};
+
 struct ModalRun {
     INT_PTR result = 0;            // DialogBoxParamW's result
     size_t stepsRun = 0;           // steps called before the dialog ended

@@ -203,11 +203,6 @@ TEST(DataDirWindow, OnlyTheThreeButtonsAreHandled) {
     EXPECT_EQ(DataDirDlgProc(window.dialog, WM_COMMAND, IDC_CLOSE, 0), TRUE);
 }
 
-struct CloseCase {
-    const char* label;
-    ModalStep step;
-};
-
 TEST(DataDirWindow, EscapeLeavesTheWindowOpen) {
     LoadIntoGImage(NoTables(), "escape.dll");
     ExpectEscapeLeavesDialogOpen(IDD_DATADIR, DataDirDlgProc);
@@ -218,7 +213,7 @@ TEST(DataDirWindow, EscapeLeavesTheWindowOpen) {
 // low 16 bits of wParam name the command.
 TEST(DataDirWindow, ExitButtonClosesLikeTheCloseBox) {
     LoadIntoGImage(NoTables(), "close.dll");
-    const CloseCase cases[] = {
+    const std::vector<NamedStep> cases = {
         {"click on 退出",
          [](HWND dialog) { SendMessageW(GetDlgItem(dialog, IDC_CLOSE), BM_CLICK, 0, 0); }},
         {"command 115 with a notification code",
@@ -226,11 +221,7 @@ TEST(DataDirWindow, ExitButtonClosesLikeTheCloseBox) {
         {"close box", [](HWND dialog) { SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"WM_CLOSE", [](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); }},
     };
-    for (const CloseCase& c : cases) {
-        ModalRun run = RunModalSteps(IDD_DATADIR, DataDirDlgProc, {c.step});
-        EXPECT_FALSE(run.endedByFallback) << c.label;
-        EXPECT_EQ(run.result, 0) << c.label;
-    }
+    ExpectEachStepEndsDialogWithZero(IDD_DATADIR, DataDirDlgProc, cases);
     CloseMappedImage(&g_Image);
 }
 

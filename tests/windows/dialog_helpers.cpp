@@ -151,11 +151,7 @@ INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner,
 }
 
 void ExpectEscapeLeavesDialogOpen(int templateId, DLGPROC proc) {
-    struct EscapeCase {
-        const char* label;
-        ModalStep step;
-    };
-    const EscapeCase cases[] = {
+    const NamedStep cases[] = {
         {"IDCANCEL command",
          [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }},
         {"Escape key",
@@ -165,13 +161,22 @@ void ExpectEscapeLeavesDialogOpen(int templateId, DLGPROC proc) {
              PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
          }},
     };
-    for (const EscapeCase& c : cases) {
+    for (const NamedStep& c : cases) {
         bool visible = false;
         ModalRun run = RunModalSteps(
             templateId, proc, {c.step, [&](HWND dialog) { visible = IsWindowVisible(dialog); }});
         EXPECT_EQ(run.stepsRun, 2u) << c.label;
         EXPECT_TRUE(visible) << c.label;
         EXPECT_TRUE(run.endedByFallback) << c.label;
+    }
+}
+
+void ExpectEachStepEndsDialogWithZero(int templateId, DLGPROC proc,
+                                      const std::vector<NamedStep>& steps) {
+    for (const NamedStep& c : steps) {
+        ModalRun run = RunModalSteps(templateId, proc, {c.step});
+        EXPECT_FALSE(run.endedByFallback) << c.label;
+        EXPECT_EQ(run.result, 0) << c.label;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/modal_steps_win32.h"
 #include "support/pe_builder.h"
 
 // g_hInstance for this test executable, and the common controls; every test
@@ -57,6 +58,11 @@ INT_PTR RunModal(int templateId, DLGPROC proc, HWND owner,
 // that the dialog is still open afterwards and is ended only by the step
 // runner's fallback.
 void ExpectEscapeLeavesDialogOpen(int templateId, DLGPROC proc);
+
+// Runs a modal dialog once per step and checks that the step alone ended it,
+// with result 0.
+void ExpectEachStepEndsDialogWithZero(int templateId, DLGPROC proc,
+                                      const std::vector<NamedStep>& steps);
 
 // Pumps this thread's messages for about `milliseconds`.
 void PumpMessages(int milliseconds);

@@ -145,11 +145,6 @@ TEST(SectionWindow, ClickingAHeadingDoesNotSort) {
     EXPECT_EQ(ListCell(window.list, 2, 0), L".bss");
 }
 
-struct CloseCase {
-    const char* label;
-    ModalStep step;
-};
-
 // Escape reaches the dialog as IDCANCEL; the window must stay open.
 TEST(SectionWindow, EscapeLeavesTheWindowOpen) {
     LoadIntoGImage(ThreeSections(), "escape.dll");
@@ -159,15 +154,11 @@ TEST(SectionWindow, EscapeLeavesTheWindowOpen) {
 
 TEST(SectionWindow, CloseBoxAndWmCloseEndTheDialogWithZero) {
     LoadIntoGImage(ThreeSections(), "close.dll");
-    const CloseCase cases[] = {
+    const std::vector<NamedStep> cases = {
         {"WM_CLOSE", [](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); }},
         {"close box", [](HWND dialog) { SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
-    for (const CloseCase& c : cases) {
-        ModalRun run = RunModalSteps(IDD_SECTIONS, SectionDlgProc, {c.step});
-        EXPECT_FALSE(run.endedByFallback) << c.label;
-        EXPECT_EQ(run.result, 0) << c.label;
-    }
+    ExpectEachStepEndsDialogWithZero(IDD_SECTIONS, SectionDlgProc, cases);
     CloseMappedImage(&g_Image);
 }
 
