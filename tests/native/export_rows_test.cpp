@@ -43,14 +43,6 @@ std::vector<std::u16string> NamesOf(const std::vector<ExportRow>& rows) {
     return names;
 }
 
-ExportTableSpec ThreeNamedFunctions() {
-    ExportTableSpec spec;
-    spec.functions = {0x1100, 0x1200, 0x1300};
-    spec.names = {"alpha", "beta", "gamma"};
-    spec.ordinals = {0, 1, 2};
-    return spec;
-}
-
 // ---- Header ---------------------------------------------------------------
 
 TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) {

@@ -41,19 +41,32 @@ std::wstring TakeString(Cursor& c) {
 }
 
 // A string, or an ordinal after 0xFFFF shown as "#<number>" (for window
-// classes: the atom in hexadecimal).
-std::wstring TakeStringOrOrdinal(Cursor& c, bool hexOrdinal) {
+// classes: the atom in hexadecimal). `ordinal` receives the ordinal, or -1.
+std::wstring TakeStringOrOrdinal(Cursor& c, bool hexOrdinal, int* ordinal = nullptr) {
+    if (ordinal != nullptr) *ordinal = -1;
     size_t start = c.at;
     WORD first = Take<WORD>(c);
     if (!c.ok || first == 0) return std::wstring();
     if (first == 0xFFFF) {
-        WORD ordinal = Take<WORD>(c);
+        WORD value = Take<WORD>(c);
+        if (ordinal != nullptr) *ordinal = value;
         wchar_t buffer[16];
-        wsprintfW(buffer, hexOrdinal ? L"#0x%04X" : L"#%u", ordinal);
+        wsprintfW(buffer, hexOrdinal ? L"#0x%04X" : L"#%u", value);
         return buffer;
     }
     c.at = start;
     return TakeString(c);
+}
+
+// The predefined classes by their own names, whether given by atom or by name.
+std::wstring TakeClassName(Cursor& c) {
+    static const wchar_t* const kPredefined[] = {L"Button",  L"Edit",      L"Static",
+                                                 L"ListBox", L"ScrollBar", L"ComboBox"};
+    int atom = -1;
+    std::wstring name = TakeStringOrOrdinal(c, true, &atom);
+    for (int i = 0; i < 6; ++i)
+        if (atom == 0x80 + i || _wcsicmp(name.c_str(), kPredefined[i]) == 0) return kPredefined[i];
+    return name;
 }
 
 }  // namespace
@@ -78,8 +91,8 @@ DialogTemplate ReadDialogTemplate(int id) {
     dialog.y = Take<short>(c);
     dialog.cx = Take<short>(c);
     dialog.cy = Take<short>(c);
-    TakeStringOrOrdinal(c, false);  // menu
-    TakeStringOrOrdinal(c, true);   // window class
+    dialog.menu = TakeStringOrOrdinal(c, false);
+    dialog.windowClass = TakeStringOrOrdinal(c, true);
     dialog.title = TakeString(c);
     if (dialog.style & (DS_SETFONT | DS_SHELLFONT)) {
         dialog.pointSize = Take<WORD>(c);
@@ -99,8 +112,8 @@ DialogTemplate ReadDialogTemplate(int id) {
         item.cx = Take<short>(c);
         item.cy = Take<short>(c);
         item.id = Take<DWORD>(c);
-        item.className = TakeStringOrOrdinal(c, true);
-        item.text = TakeStringOrOrdinal(c, false);
+        item.className = TakeClassName(c);
+        item.text = TakeStringOrOrdinal(c, false, &item.textOrdinal);
         WORD extra = Take<WORD>(c);
         c.at += extra;
         if (c.ok) dialog.items.push_back(item);

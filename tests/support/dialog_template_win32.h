@@ -14,8 +14,12 @@ struct TemplateItem {
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
     DWORD id = 0;
-    std::wstring className;  // "Button", "Edit", "Static", ... or "#0x0080" for an atom
-    std::wstring text;       // the text, or "#101" for an ordinal (a picture's resource)
+    // "Button", "Edit", "Static", ... whether the template names the class or
+    // gives its predefined atom; any other class as written (the resource
+    // compiler upper-cases names), or "#0x0086" for an unknown atom.
+    std::wstring className;
+    std::wstring text;     // the text, or "#101" for an ordinal (a picture's resource)
+    int textOrdinal = -1;  // that ordinal; -1 for a text
 };
 
 struct DialogTemplate {
@@ -24,6 +28,8 @@ struct DialogTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
+    std::wstring menu;         // empty for none
+    std::wstring windowClass;  // empty for the dialog manager's own
     std::wstring title;
     WORD pointSize = 0;
     WORD weight = 0;

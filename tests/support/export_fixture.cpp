@@ -92,6 +92,14 @@ uint32_t AppendToExportSection(ExportImage& image, std::string_view bytes) {
     return rva;
 }
 
+ExportTableSpec ThreeNamedFunctions() {
+    ExportTableSpec spec;
+    spec.functions = {0x1100, 0x1200, 0x1300};
+    spec.names = {"alpha", "beta", "gamma"};
+    spec.ordinals = {0, 1, 2};
+    return spec;
+}
+
 ExportTableSpec ManyNamedFunctionsInReverse(uint32_t count) {
     ExportTableSpec spec;
     spec.moduleName = "many.dll";

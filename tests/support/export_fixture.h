@@ -46,6 +46,10 @@ constexpr uint32_t kExportSectionRva = 0x1000;
 // found only after all of them.
 ExportImage MakeExportImage(const ExportTableSpec& spec, uint32_t sectionsBefore = 0);
 
+// Functions at 0x1100, 0x1200 and 0x1300 named "alpha", "beta" and "gamma",
+// each name for its own function.
+ExportTableSpec ThreeNamedFunctions();
+
 // `count` functions at distinct RVAs, every one named ("fn00000", ...), with
 // the ordinal table in reverse: name-table entry j names index count - 1 - j.
 ExportTableSpec ManyNamedFunctionsInReverse(uint32_t count);

@@ -23,14 +23,6 @@ std::string Words(const std::vector<uint32_t>& words) {
     return bytes;
 }
 
-ExportTableSpec ThreeNamedFunctions() {
-    ExportTableSpec spec;
-    spec.functions = {0x1100, 0x1200, 0x1300};
-    spec.names = {"alpha", "beta", "gamma"};
-    spec.ordinals = {0, 1, 2};
-    return spec;
-}
-
 void PutDirectoryField(ExportImage& image, size_t field, uint32_t value) {
     Put32(image.pe, ExportOffsetOfRva(image, image.directoryRva) + field, value);
 }

@@ -14,6 +14,7 @@
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
+#include "support/dialog_template_win32.h"
 #include "support/export_fixture.h"
 #include "support/modal_steps_win32.h"
 #include "views/export_window.h"
@@ -243,109 +244,19 @@ TEST(ExportWindow, ListHasTheFocusAndTabGoesToTheButton) {
 
 // ---- The template --------------------------------------------------------------
 
-// The parts of an extended dialog template that the window relies on.
-struct TemplateItem {
-    DWORD exStyle, style;
-    short x, y, cx, cy;
-    DWORD id;
-    std::wstring className;  // or "#N" for a predefined class
-    std::wstring title;      // or "#N" for a resource number
-};
-struct DialogTemplate {
-    DWORD style = 0;
-    short cx = 0, cy = 0;
-    std::wstring title, font;
-    WORD pointSize = 0;
-    BYTE charset = 0;
-    std::vector<TemplateItem> items;
-};
-
-class TemplateReader {
-  public:
-    explicit TemplateReader(const BYTE* at) : at_(at) {}
-    template <typename T>
-    T Take() {
-        T value;
-        memcpy(&value, at_, sizeof value);
-        at_ += sizeof value;
-        return value;
-    }
-    std::wstring TakeSzOrOrdinal() {
-        WORD first = Take<WORD>();
-        if (first == 0xFFFF) return L"#" + std::to_wstring(Take<WORD>());
-        std::wstring text;
-        for (WORD c = first; c != 0; c = Take<WORD>()) text += static_cast<wchar_t>(c);
-        return text;
-    }
-    void AlignTo4(const BYTE* start) {
-        while ((at_ - start) % 4 != 0) ++at_;
-    }
-    const BYTE* at_;
-};
-
-DialogTemplate ReadExportTemplate() {
-    DialogTemplate dialog;
-    HRSRC resource = FindResourceExW(g_hInstance, MAKEINTRESOURCEW(5) /* RT_DIALOG */,
-                                     MAKEINTRESOURCEW(IDD_EXPORTS),
-                                     MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-    if (resource == nullptr) return dialog;
-    const BYTE* start = static_cast<const BYTE*>(LockResource(LoadResource(g_hInstance, resource)));
-    TemplateReader read(start);
-    if (read.Take<WORD>() != 1 || read.Take<WORD>() != 0xFFFF) return dialog;  // DLGTEMPLATEEX
-    read.Take<DWORD>();                                                        // helpID
-    read.Take<DWORD>();                                                        // exStyle
-    dialog.style = read.Take<DWORD>();
-    WORD count = read.Take<WORD>();
-    read.Take<short>();
-    read.Take<short>();
-    dialog.cx = read.Take<short>();
-    dialog.cy = read.Take<short>();
-    read.TakeSzOrOrdinal();  // menu
-    read.TakeSzOrOrdinal();  // class
-    dialog.title = read.TakeSzOrOrdinal();
-    dialog.pointSize = read.Take<WORD>();
-    read.Take<WORD>();  // weight
-    read.Take<BYTE>();  // italic
-    dialog.charset = read.Take<BYTE>();
-    dialog.font = read.TakeSzOrOrdinal();
-    for (WORD i = 0; i < count; ++i) {
-        read.AlignTo4(start);
-        TemplateItem item;
-        read.Take<DWORD>();  // helpID
-        item.exStyle = read.Take<DWORD>();
-        item.style = read.Take<DWORD>();
-        item.x = read.Take<short>();
-        item.y = read.Take<short>();
-        item.cx = read.Take<short>();
-        item.cy = read.Take<short>();
-        item.id = read.Take<DWORD>();
-        item.className = read.TakeSzOrOrdinal();
-        item.title = read.TakeSzOrOrdinal();
-        WORD extra = read.Take<WORD>();
-        read.at_ += extra;
-        dialog.items.push_back(item);
-    }
-    return dialog;
-}
-
-const TemplateItem* ItemById(const DialogTemplate& dialog, DWORD id) {
-    for (const TemplateItem& item : dialog.items)
-        if (item.id == id) return &item;
-    return nullptr;
-}
-
-bool IsClass(const TemplateItem& item, const wchar_t* name, int predefined) {
-    return lstrcmpiW(item.className.c_str(), name) == 0 ||
-           item.className == L"#" + std::to_wstring(predefined);
+// Class names compare whatever their case: the resource compiler upper-cases
+// the ones it does not know.
+bool IsClass(const TemplateItem& item, const wchar_t* name) {
+    return lstrcmpiW(item.className.c_str(), name) == 0;
 }
 
 TEST(ExportTemplate, DialogFrameTitleSizeAndFont) {
-    DialogTemplate dialog = ReadExportTemplate();
+    DialogTemplate dialog = ReadDialogTemplate(IDD_EXPORTS);
     ASSERT_FALSE(dialog.items.empty()) << "template 132 in language 2052";
     EXPECT_EQ(dialog.title, L"导出符号表");
     EXPECT_EQ(dialog.cx, 347);
     EXPECT_EQ(dialog.cy, 214);
-    EXPECT_EQ(dialog.font, L"Microsoft Sans Serif");
+    EXPECT_EQ(dialog.typeface, L"Microsoft Sans Serif");
     EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
     const DWORD wanted =
@@ -354,11 +265,11 @@ TEST(ExportTemplate, DialogFrameTitleSizeAndFont) {
 }
 
 TEST(ExportTemplate, TenBorderedRightAlignedFieldsThatAreNotTabStops) {
-    DialogTemplate dialog = ReadExportTemplate();
+    DialogTemplate dialog = ReadDialogTemplate(IDD_EXPORTS);
     for (int id : kFieldIds) {
-        const TemplateItem* field = ItemById(dialog, id);
+        const TemplateItem* field = FindTemplateItem(dialog, id);
         ASSERT_NE(field, nullptr) << id;
-        EXPECT_TRUE(IsClass(*field, L"Edit", 0x81)) << id;
+        EXPECT_TRUE(IsClass(*field, L"Edit")) << id;
         const DWORD wanted = WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL | WS_VISIBLE;
         EXPECT_EQ(field->style & wanted, wanted) << id;
         EXPECT_EQ(field->style & (ES_READONLY | WS_TABSTOP), 0u) << id;
@@ -371,7 +282,7 @@ TEST(ExportTemplate, TenBorderedRightAlignedFieldsThatAreNotTabStops) {
 // Each label stands to the left of its field, on the same row, right-aligned;
 // the left column holds 1035-1038 and 1034, the right one 1039-1043.
 TEST(ExportTemplate, LabelsBesideTheirFieldsInTwoColumns) {
-    DialogTemplate dialog = ReadExportTemplate();
+    DialogTemplate dialog = ReadDialogTemplate(IDD_EXPORTS);
     const struct {
         int id;
         const wchar_t* label;
@@ -381,35 +292,34 @@ TEST(ExportTemplate, LabelsBesideTheirFieldsInTwoColumns) {
         {1040, L"名称表中的条目数"}, {1041, L"地址表的相对虚址"}, {1042, L"名称表的相对虚址"},
         {1043, L"序号表的相对虚址"}};
     for (size_t k = 0; k < 10; ++k) {
-        const TemplateItem* field = ItemById(dialog, fields[k].id);
+        const TemplateItem* field = FindTemplateItem(dialog, fields[k].id);
         ASSERT_NE(field, nullptr);
         const TemplateItem* label = nullptr;
         for (const TemplateItem& item : dialog.items)
-            if (item.title == fields[k].label) label = &item;
+            if (item.text == fields[k].label) label = &item;
         ASSERT_NE(label, nullptr) << fields[k].id;
-        EXPECT_TRUE(IsClass(*label, L"Static", 0x82));
+        EXPECT_TRUE(IsClass(*label, L"Static"));
         EXPECT_EQ(label->style & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT)) << fields[k].id;
         EXPECT_LE(label->x + label->cx, field->x) << fields[k].id;
         EXPECT_LT(label->y, field->y + field->cy) << fields[k].id;
         EXPECT_GT(label->y + label->cy, field->y) << fields[k].id;
         if (k > 0 && k != 5) {
-            const TemplateItem* above = ItemById(dialog, fields[k - 1].id);
+            const TemplateItem* above = FindTemplateItem(dialog, fields[k - 1].id);
             EXPECT_EQ(field->x, above->x) << fields[k].id;
             EXPECT_GT(field->y, above->y) << fields[k].id;
         }
     }
-    EXPECT_LT(ItemById(dialog, 1035)->x, ItemById(dialog, 1039)->x);
-    EXPECT_EQ(ItemById(dialog, 1035)->y, ItemById(dialog, 1039)->y);
+    EXPECT_LT(FindTemplateItem(dialog, 1035)->x, FindTemplateItem(dialog, 1039)->x);
+    EXPECT_EQ(FindTemplateItem(dialog, 1035)->y, FindTemplateItem(dialog, 1039)->y);
 }
 
 TEST(ExportTemplate, FrameIconButtonAndListInPlace) {
-    DialogTemplate dialog = ReadExportTemplate();
+    DialogTemplate dialog = ReadDialogTemplate(IDD_EXPORTS);
     const TemplateItem* frame = nullptr;
     const TemplateItem* icon = nullptr;
     for (const TemplateItem& item : dialog.items) {
-        if (IsClass(item, L"Static", 0x82) && (item.style & SS_TYPEMASK) == SS_ETCHEDFRAME)
-            frame = &item;
-        if (IsClass(item, L"Static", 0x82) && (item.style & SS_TYPEMASK) == SS_ICON) icon = &item;
+        if (IsClass(item, L"Static") && (item.style & SS_TYPEMASK) == SS_ETCHEDFRAME) frame = &item;
+        if (IsClass(item, L"Static") && (item.style & SS_TYPEMASK) == SS_ICON) icon = &item;
     }
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->cx, 284);
@@ -417,26 +327,26 @@ TEST(ExportTemplate, FrameIconButtonAndListInPlace) {
     EXPECT_LE(frame->x, 2);
     EXPECT_LE(frame->y, 2);
     for (int id : kFieldIds) {
-        const TemplateItem* field = ItemById(dialog, id);
+        const TemplateItem* field = FindTemplateItem(dialog, id);
         EXPECT_GE(field->x, frame->x);
         EXPECT_LE(field->x + field->cx, frame->x + frame->cx) << id;
         EXPECT_LE(field->y + field->cy, frame->y + frame->cy) << id;
     }
 
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->title, L"#109");
+    EXPECT_EQ(icon->text, L"#109");
     EXPECT_GE(icon->x, frame->x + frame->cx);
 
-    const TemplateItem* button = ItemById(dialog, IDC_CLOSE);
+    const TemplateItem* button = FindTemplateItem(dialog, IDC_CLOSE);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->title, L"退出");
-    EXPECT_TRUE(IsClass(*button, L"Button", 0x80));
+    EXPECT_EQ(button->text, L"退出");
+    EXPECT_TRUE(IsClass(*button, L"Button"));
     EXPECT_EQ(button->style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
     EXPECT_NE(button->style & WS_TABSTOP, 0u);
     EXPECT_NE(button->exStyle & WS_EX_STATICEDGE, 0u);
     EXPECT_GE(button->x, frame->x + frame->cx);
 
-    const TemplateItem* list = ItemById(dialog, IDC_EXPORT_LIST);
+    const TemplateItem* list = FindTemplateItem(dialog, IDC_EXPORT_LIST);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(lstrcmpiW(list->className.c_str(), L"SysListView32"), 0);  // windres upper-cases it
     EXPECT_EQ(list->x, 1);

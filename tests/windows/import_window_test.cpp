@@ -14,6 +14,7 @@
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
+#include "support/dialog_template_win32.h"
 #include "support/import_fixture.h"
 #include "views/import_rows.h"
 #include "views/import_window.h"
@@ -312,88 +313,35 @@ TEST(ImportWindowModal, EscapeAndEnterLeaveItOpenAndCloseEndsItWithZero) {
 
 // ---- The template, read from the resource itself ----------------------------
 
-struct TemplateReader {
-    const uint8_t* at;
-    uint16_t U16() {
-        uint16_t v = static_cast<uint16_t>(at[0] | (at[1] << 8));
-        at += 2;
-        return v;
-    }
-    uint32_t U32() {
-        uint32_t low = U16();
-        return low | (uint32_t{U16()} << 16);
-    }
-    // A string, or 0xFFFF and an ordinal (returned as "#n").
-    std::wstring SzOrOrd() {
-        if (at[0] == 0xFF && at[1] == 0xFF) {
-            at += 2;
-            return L"#" + std::to_wstring(U16());
-        }
-        std::wstring text;
-        for (uint16_t c = U16(); c != 0; c = U16()) text += wchar_t(c);
-        return text;
-    }
-    void AlignTo4(const uint8_t* base) {
-        while ((at - base) % 4) ++at;
-    }
-};
-
-struct TemplateItem {
-    uint32_t exStyle, style;
-    int16_t x, y, cx, cy;
-    uint32_t id;
-    std::wstring className, title;
-};
-
 TEST(ImportTemplate, ExtendedChineseTemplateWithTwoReportListsAndNoButton) {
     PrepareDialogTests();
-    HRSRC found = FindResourceExW(g_hInstance, RT_DIALOG, MAKEINTRESOURCEW(IDD_IMPORTS),
-                                  MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED));
-    ASSERT_NE(found, nullptr);
-    const uint8_t* base =
-        static_cast<const uint8_t*>(LockResource(LoadResource(g_hInstance, found)));
-    TemplateReader r{base};
-    EXPECT_EQ(r.U16(), 1);       // dlgVer
-    EXPECT_EQ(r.U16(), 0xFFFF);  // signature: an extended template
-    r.U32();                     // helpID
-    EXPECT_EQ(r.U32(), 0u);      // exStyle
-    EXPECT_EQ(r.U32(), 0x80C808C0u);
-    uint16_t count = r.U16();
-    EXPECT_EQ(count, 2);
-    int16_t rect[4] = {};
-    for (int16_t& v : rect) v = static_cast<int16_t>(r.U16());
-    EXPECT_EQ(rect[0], 0);
-    EXPECT_EQ(rect[1], 0);
-    EXPECT_EQ(rect[2], 400);
-    EXPECT_EQ(rect[3], 237);
-    EXPECT_EQ(r.SzOrOrd(), L"");  // menu
-    EXPECT_EQ(r.SzOrOrd(), L"");  // class
-    EXPECT_EQ(r.SzOrOrd(), L"导入符号表");
-    EXPECT_EQ(r.U16(), 8);  // point size
-    EXPECT_EQ(r.U16(), 0);  // weight
-    EXPECT_EQ(*r.at++, 0);  // italic
-    EXPECT_EQ(*r.at++, 0);  // charset
-    EXPECT_EQ(r.SzOrOrd(), L"Microsoft Sans Serif");
+    DialogTemplate dialog = ReadDialogTemplate(IDD_IMPORTS);
+    ASSERT_TRUE(dialog.found);  // an extended template in language 2052
+    EXPECT_EQ(dialog.exStyle, 0u);
+    EXPECT_EQ(dialog.style, 0x80C808C0u);
+    EXPECT_EQ(dialog.x, 0);
+    EXPECT_EQ(dialog.y, 0);
+    EXPECT_EQ(dialog.cx, 400);
+    EXPECT_EQ(dialog.cy, 237);
+    EXPECT_EQ(dialog.menu, L"");
+    EXPECT_EQ(dialog.windowClass, L"");
+    EXPECT_EQ(dialog.title, L"导入符号表");
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.weight, 0);
+    EXPECT_EQ(dialog.italic, 0);
+    EXPECT_EQ(dialog.charset, 0);
+    EXPECT_EQ(dialog.typeface, L"Microsoft Sans Serif");
 
-    std::vector<TemplateItem> items;
-    for (int i = 0; i < count; ++i) {
-        r.AlignTo4(base);
-        TemplateItem item;
-        r.U32();  // helpID
-        item.exStyle = r.U32();
-        item.style = r.U32();
-        item.x = static_cast<int16_t>(r.U16());
-        item.y = static_cast<int16_t>(r.U16());
-        item.cx = static_cast<int16_t>(r.U16());
-        item.cy = static_cast<int16_t>(r.U16());
-        item.id = r.U32();
-        item.className = r.SzOrOrd();
-        item.title = r.SzOrOrd();
-        r.at += r.U16();  // creation data
-        items.push_back(item);
-    }
+    const std::vector<TemplateItem>& items = dialog.items;
     ASSERT_EQ(items.size(), 2u);
-    const TemplateItem expected[] = {
+    struct Expected {
+        DWORD exStyle, style;
+        short x, y, cx, cy;
+        DWORD id;
+        const wchar_t* className;
+        const wchar_t* text;
+    };
+    const Expected expected[] = {
         {0, 0x50818005, 0, 0, 400, 99, IDC_MODULE_LIST, L"SysListView32", L""},
         {0, 0x50818005, 0, 100, 400, 135, IDC_THUNK_LIST, L"SysListView32", L""},
     };
@@ -408,8 +356,8 @@ TEST(ImportTemplate, ExtendedChineseTemplateWithTwoReportListsAndNoButton) {
         EXPECT_EQ(items[i].id, expected[i].id);
         // The resource compiler stores class names in upper case; the dialog
         // manager finds classes whatever their case.
-        EXPECT_EQ(_wcsicmp(items[i].className.c_str(), expected[i].className.c_str()), 0);
-        EXPECT_EQ(items[i].title, expected[i].title);
+        EXPECT_EQ(_wcsicmp(items[i].className.c_str(), expected[i].className), 0);
+        EXPECT_EQ(items[i].text, expected[i].text);
     }
 }
 

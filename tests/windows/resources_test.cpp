@@ -16,153 +16,26 @@
 #include "image/image_bytes.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
+#include "support/dialog_template_win32.h"
 
 namespace {
 
 constexpr WORD kChinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 
-// ---- Reading an extended dialog template ------------------------------------
-
-struct TemplateControl {
-    DWORD exStyle = 0;
-    DWORD style = 0;
-    int x = 0, y = 0, cx = 0, cy = 0;
-    int id = 0;
-    std::wstring className;  // "Button", "Edit", "Static" whether by ordinal or by name
-    std::wstring text;
-    int textOrdinal = -1;  // a resource number in place of a text (pictures)
-};
-
-struct DialogTemplate {
-    bool extended = false;
-    DWORD exStyle = 0;
-    DWORD style = 0;
-    int cx = 0, cy = 0;
-    std::wstring title;
-    int pointSize = 0, weight = 0, italic = 0, charset = 0;
-    std::wstring face;
-    std::vector<TemplateControl> controls;
-};
-
-struct TemplateReader {
-    const BYTE* at;
-
-    WORD Word() {
-        WORD value;
-        std::memcpy(&value, at, 2);
-        at += 2;
-        return value;
-    }
-    DWORD Dword() {
-        DWORD value;
-        std::memcpy(&value, at, 4);
-        at += 4;
-        return value;
-    }
-    std::wstring String() {
-        std::wstring text;
-        for (WORD unit = Word(); unit != 0; unit = Word()) text += static_cast<wchar_t>(unit);
-        return text;
-    }
-    // A name or, after 0xFFFF, an ordinal.
-    std::wstring NameOrOrdinal(int* ordinal) {
-        WORD first = Word();
-        if (first == 0xFFFF) {
-            *ordinal = Word();
-            return L"";
-        }
-        at -= 2;
-        return String();
-    }
-    void AlignDword(const BYTE* base) {
-        while ((at - base) % 4 != 0) ++at;
-    }
-};
-
-std::wstring ClassOfOrdinal(int ordinal) {
-    switch (ordinal) {
-        case 0x80:
-            return L"Button";
-        case 0x81:
-            return L"Edit";
-        case 0x82:
-            return L"Static";
-    }
-    return L"#" + std::to_wstring(ordinal);
-}
-
-DialogTemplate ReadTemplate(int templateId) {
-    DialogTemplate result;
-    HRSRC found = FindResourceExW(nullptr, RT_DIALOG, MAKEINTRESOURCEW(templateId), kChinesePrc);
-    if (found == nullptr) return result;
-    const BYTE* base = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
-    TemplateReader reader{base};
-    WORD version = reader.Word();
-    WORD signature = reader.Word();
-    result.extended = version == 1 && signature == 0xFFFF;
-    if (!result.extended) return result;
-    reader.Dword();  // help id
-    result.exStyle = reader.Dword();
-    result.style = reader.Dword();
-    int count = reader.Word();
-    reader.Word();
-    reader.Word();
-    result.cx = static_cast<short>(reader.Word());
-    result.cy = static_cast<short>(reader.Word());
-    int ordinal = -1;
-    reader.NameOrOrdinal(&ordinal);  // menu
-    reader.NameOrOrdinal(&ordinal);  // class
-    result.title = reader.String();
-    if (result.style & DS_SETFONT) {
-        result.pointSize = reader.Word();
-        result.weight = reader.Word();
-        result.italic = *reader.at++;
-        result.charset = *reader.at++;
-        result.face = reader.String();
-    }
-    for (int i = 0; i < count; ++i) {
-        reader.AlignDword(base);
-        TemplateControl control;
-        reader.Dword();  // help id
-        control.exStyle = reader.Dword();
-        control.style = reader.Dword();
-        control.x = static_cast<short>(reader.Word());
-        control.y = static_cast<short>(reader.Word());
-        control.cx = static_cast<short>(reader.Word());
-        control.cy = static_cast<short>(reader.Word());
-        control.id = static_cast<int>(reader.Dword());
-        int classOrdinal = -1;
-        control.className = reader.NameOrOrdinal(&classOrdinal);
-        if (classOrdinal >= 0) control.className = ClassOfOrdinal(classOrdinal);
-        for (const wchar_t* known : {L"Button", L"Edit", L"Static"})
-            if (_wcsicmp(control.className.c_str(), known) == 0) control.className = known;
-        control.text = reader.NameOrOrdinal(&control.textOrdinal);
-        reader.at += reader.Word();  // creation data
-        result.controls.push_back(control);
-    }
-    return result;
-}
-
-const TemplateControl* ControlWithId(const DialogTemplate& dialog, int id) {
-    for (const TemplateControl& control : dialog.controls)
-        if (control.id == id) return &control;
-    return nullptr;
-}
-
-const TemplateControl* StaticWithText(const DialogTemplate& dialog, const std::wstring& text) {
-    for (const TemplateControl& control : dialog.controls)
+const TemplateItem* StaticWithText(const DialogTemplate& dialog, const std::wstring& text) {
+    for (const TemplateItem& control : dialog.items)
         if (control.className == L"Static" && control.text == text) return &control;
     return nullptr;
 }
 
-bool Inside(const TemplateControl& inner, const TemplateControl& outer) {
+bool Inside(const TemplateItem& inner, const TemplateItem& outer) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx &&
            inner.y + inner.cy <= outer.y + outer.cy;
 }
 
 // The etched frame that holds the control, if any.
-const TemplateControl* PanelOf(const DialogTemplate& dialog, const TemplateControl& control) {
-    for (const TemplateControl& panel : dialog.controls)
+const TemplateItem* PanelOf(const DialogTemplate& dialog, const TemplateItem& control) {
+    for (const TemplateItem& panel : dialog.items)
         if (panel.className == L"Static" && (panel.style & SS_TYPEMASK) == SS_ETCHEDFRAME &&
             Inside(control, panel))
             return &panel;
@@ -213,8 +86,8 @@ const ButtonRow kButtonRows[] = {
 };
 
 TEST(MainTemplate, IsAnExtendedChineseTemplateWithTheFixedFrame) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
-    ASSERT_TRUE(dialog.extended);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
+    ASSERT_TRUE(dialog.found);
     EXPECT_EQ(dialog.style,
               static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT));
     EXPECT_EQ(dialog.cx, 347);
@@ -224,14 +97,14 @@ TEST(MainTemplate, IsAnExtendedChineseTemplateWithTheFixedFrame) {
     EXPECT_EQ(dialog.weight, FW_NORMAL);
     EXPECT_EQ(dialog.italic, 0);
     EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
-    EXPECT_EQ(dialog.face, L"Microsoft Sans Serif");
+    EXPECT_EQ(dialog.typeface, L"Microsoft Sans Serif");
 }
 
 TEST(MainTemplate, EachHeaderFieldIsAPlainEditWithItsLabelOnItsLeftInItsPanel) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
     for (const FieldRow& row : kFieldRows) {
         SCOPED_TRACE(row.id);
-        const TemplateControl* field = ControlWithId(dialog, row.id);
+        const TemplateItem* field = FindTemplateItem(dialog, row.id);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->className, L"Edit");
         EXPECT_EQ(field->cx, 48);
@@ -240,16 +113,16 @@ TEST(MainTemplate, EachHeaderFieldIsAPlainEditWithItsLabelOnItsLeftInItsPanel) {
         EXPECT_EQ(field->style & wanted, wanted);
         EXPECT_EQ(field->style & (WS_TABSTOP | ES_READONLY | ES_MULTILINE), 0u);
 
-        const TemplateControl* label = StaticWithText(dialog, row.label);
+        const TemplateItem* label = StaticWithText(dialog, row.label);
         ASSERT_NE(label, nullptr) << "label";
         EXPECT_EQ(label->style & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT));
         EXPECT_LE(label->x + label->cx, field->x);
         EXPECT_LT(field->x - (label->x + label->cx), 8);
         EXPECT_TRUE(label->y < field->y + field->cy && field->y < label->y + label->cy);
 
-        const TemplateControl* heading = StaticWithText(dialog, row.panelHeading);
+        const TemplateItem* heading = StaticWithText(dialog, row.panelHeading);
         ASSERT_NE(heading, nullptr) << "heading";
-        const TemplateControl* panel = PanelOf(dialog, *field);
+        const TemplateItem* panel = PanelOf(dialog, *field);
         ASSERT_NE(panel, nullptr) << "panel";
         EXPECT_TRUE(Inside(*heading, *panel));
         EXPECT_TRUE(Inside(*label, *panel));
@@ -257,9 +130,9 @@ TEST(MainTemplate, EachHeaderFieldIsAPlainEditWithItsLabelOnItsLeftInItsPanel) {
 }
 
 TEST(MainTemplate, HeadingsAreCentredWithAStaticEdge) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
     for (const wchar_t* text : {L"\"选项头\"信息", L"\"文件头\"信息", L"数据\"表\"信息"}) {
-        const TemplateControl* heading = StaticWithText(dialog, text);
+        const TemplateItem* heading = StaticWithText(dialog, text);
         ASSERT_NE(heading, nullptr);
         EXPECT_EQ(heading->style & SS_TYPEMASK, static_cast<DWORD>(SS_CENTER));
         EXPECT_TRUE(heading->exStyle & WS_EX_STATICEDGE);
@@ -267,12 +140,11 @@ TEST(MainTemplate, HeadingsAreCentredWithAStaticEdge) {
 }
 
 TEST(MainTemplate, PanelsStandLeftToRightWithTheTablePanelUnderTheFileHeader) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
-    const TemplateControl* optionalPanel =
-        PanelOf(dialog, *StaticWithText(dialog, L"\"选项头\"信息"));
-    const TemplateControl* filePanel = PanelOf(dialog, *StaticWithText(dialog, L"\"文件头\"信息"));
-    const TemplateControl* tablePanel = PanelOf(dialog, *StaticWithText(dialog, L"数据\"表\"信息"));
-    const TemplateControl* commandPanel = PanelOf(dialog, *ControlWithId(dialog, IDC_OPEN));
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
+    const TemplateItem* optionalPanel = PanelOf(dialog, *StaticWithText(dialog, L"\"选项头\"信息"));
+    const TemplateItem* filePanel = PanelOf(dialog, *StaticWithText(dialog, L"\"文件头\"信息"));
+    const TemplateItem* tablePanel = PanelOf(dialog, *StaticWithText(dialog, L"数据\"表\"信息"));
+    const TemplateItem* commandPanel = PanelOf(dialog, *FindTemplateItem(dialog, IDC_OPEN));
     ASSERT_TRUE(optionalPanel && filePanel && tablePanel && commandPanel);
     EXPECT_LE(optionalPanel->x + optionalPanel->cx, filePanel->x);
     EXPECT_EQ(tablePanel->x, filePanel->x);
@@ -282,8 +154,8 @@ TEST(MainTemplate, PanelsStandLeftToRightWithTheTablePanelUnderTheFileHeader) {
 }
 
 TEST(MainTemplate, PathBoxSpansTheTopAndIsTheOnlyTabStop) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
-    const TemplateControl* path = ControlWithId(dialog, IDC_PATH);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
+    const TemplateItem* path = FindTemplateItem(dialog, IDC_PATH);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->className, L"Edit");
     EXPECT_EQ(path->cx, 344);
@@ -293,7 +165,7 @@ TEST(MainTemplate, PathBoxSpansTheTopAndIsTheOnlyTabStop) {
     EXPECT_EQ(path->style & ES_READONLY, 0u);
     EXPECT_TRUE(path->exStyle & WS_EX_ACCEPTFILES);
     int tabStops = 0;
-    for (const TemplateControl& control : dialog.controls) {
+    for (const TemplateItem& control : dialog.items) {
         if (control.style & WS_TABSTOP) ++tabStops;
         if (&control != path) {
             EXPECT_GE(control.y, path->y + path->cy) << control.id;
@@ -303,19 +175,19 @@ TEST(MainTemplate, PathBoxSpansTheTopAndIsTheOnlyTabStop) {
 }
 
 TEST(MainTemplate, ButtonsArePlainPushButtonsWithAStaticEdgeInTheirPanels) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
-    const TemplateControl* commandPanel = PanelOf(dialog, *ControlWithId(dialog, IDC_OPEN));
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
+    const TemplateItem* commandPanel = PanelOf(dialog, *FindTemplateItem(dialog, IDC_OPEN));
     ASSERT_NE(commandPanel, nullptr);
     for (const ButtonRow& row : kButtonRows) {
         SCOPED_TRACE(row.id);
-        const TemplateControl* button = ControlWithId(dialog, row.id);
+        const TemplateItem* button = FindTemplateItem(dialog, row.id);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->className, L"Button");
         EXPECT_EQ(button->text, row.text);
         EXPECT_EQ(button->style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
         EXPECT_EQ(button->style & WS_TABSTOP, 0u);
         EXPECT_TRUE(button->exStyle & WS_EX_STATICEDGE);
-        const TemplateControl* panel = PanelOf(dialog, *button);
+        const TemplateItem* panel = PanelOf(dialog, *button);
         ASSERT_NE(panel, nullptr);
         if (row.panelHeading) {
             EXPECT_TRUE(Inside(*StaticWithText(dialog, row.panelHeading), *panel));
@@ -324,16 +196,16 @@ TEST(MainTemplate, ButtonsArePlainPushButtonsWithAStaticEdgeInTheirPanels) {
         }
     }
     // "数据目录" stands right of "段表".
-    EXPECT_GT(ControlWithId(dialog, IDC_SHOW_DATADIR)->x,
-              ControlWithId(dialog, IDC_SHOW_SECTIONS)->x);
+    EXPECT_GT(FindTemplateItem(dialog, IDC_SHOW_DATADIR)->x,
+              FindTemplateItem(dialog, IDC_SHOW_SECTIONS)->x);
 }
 
 TEST(MainTemplate, CommandPanelHoldsOpenPictureNoticeAboutExitFromTopToBottom) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
-    const TemplateControl* open = ControlWithId(dialog, IDC_OPEN);
-    const TemplateControl* picture = ControlWithId(dialog, IDC_FOLDER_PICTURE);
-    const TemplateControl* about = ControlWithId(dialog, IDC_ABOUT);
-    const TemplateControl* exit = ControlWithId(dialog, IDC_EXIT);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
+    const TemplateItem* open = FindTemplateItem(dialog, IDC_OPEN);
+    const TemplateItem* picture = FindTemplateItem(dialog, IDC_FOLDER_PICTURE);
+    const TemplateItem* about = FindTemplateItem(dialog, IDC_ABOUT);
+    const TemplateItem* exit = FindTemplateItem(dialog, IDC_EXIT);
     ASSERT_TRUE(open && picture && about && exit);
     EXPECT_EQ(picture->className, L"Static");
     EXPECT_EQ(picture->style & SS_TYPEMASK, static_cast<DWORD>(SS_BITMAP));
@@ -343,18 +215,18 @@ TEST(MainTemplate, CommandPanelHoldsOpenPictureNoticeAboutExitFromTopToBottom) {
     EXPECT_LT(picture->y, about->y);
     EXPECT_LT(about->y, exit->y);
     int noticeLines = 0;
-    for (const TemplateControl& control : dialog.controls)
-        if (control.className == L"Static" && !control.text.empty() && control.y > picture->y &&
-            control.y + control.cy <= about->y &&
+    for (const TemplateItem& control : dialog.items)
+        if (control.className == L"Static" && control.textOrdinal < 0 && !control.text.empty() &&
+            control.y > picture->y && control.y + control.cy <= about->y &&
             PanelOf(dialog, control) == PanelOf(dialog, *open))
             ++noticeLines;
     EXPECT_EQ(noticeLines, 2);
 }
 
 TEST(MainTemplate, AnEmptyStripWithAStaticEdgeRunsAlongTheBottom) {
-    DialogTemplate dialog = ReadTemplate(IDD_MAIN);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_MAIN);
     bool found = false;
-    for (const TemplateControl& control : dialog.controls)
+    for (const TemplateItem& control : dialog.items)
         if (control.className == L"Static" && control.text.empty() && control.textOrdinal < 0 &&
             (control.exStyle & WS_EX_STATICEDGE) && control.y + control.cy == dialog.cy &&
             control.cx >= dialog.cx - 4)
@@ -365,36 +237,37 @@ TEST(MainTemplate, AnEmptyStripWithAStaticEdgeRunsAlongTheBottom) {
 // ---- The about box's template -----------------------------------------------
 
 TEST(AboutTemplate, IsAnExtendedChineseTemplateWithIconTextsAndOk) {
-    DialogTemplate dialog = ReadTemplate(IDD_ABOUT);
-    ASSERT_TRUE(dialog.extended);
+    DialogTemplate dialog = ReadDialogTemplate(IDD_ABOUT);
+    ASSERT_TRUE(dialog.found);
     EXPECT_EQ(dialog.style, static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER |
                                                DS_SETFONT | DS_3DLOOK));
     EXPECT_EQ(dialog.cx, 204);
     EXPECT_EQ(dialog.cy, 55);
     EXPECT_EQ(dialog.title, L"关于Marrowby");
     EXPECT_EQ(dialog.pointSize, 8);
-    EXPECT_EQ(dialog.face, L"Microsoft Sans Serif");
+    EXPECT_EQ(dialog.typeface, L"Microsoft Sans Serif");
 
-    const TemplateControl* icon = ControlWithId(dialog, IDC_ABOUT_ICON);
+    const TemplateItem* icon = FindTemplateItem(dialog, IDC_ABOUT_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->className, L"Static");
     EXPECT_EQ(icon->style & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
     EXPECT_EQ(icon->textOrdinal, IDI_MARROWBY);
 
-    const TemplateControl* name = StaticWithText(dialog, L"Marrowby ");
-    const TemplateControl* purpose = StaticWithText(dialog, L"显示PE文件信息");
+    const TemplateItem* name = StaticWithText(dialog, L"Marrowby ");
+    const TemplateItem* purpose = StaticWithText(dialog, L"显示PE文件信息");
     ASSERT_TRUE(name && purpose);
     EXPECT_TRUE(name->style & SS_NOPREFIX);
-    const TemplateControl* contact = nullptr;
-    for (const TemplateControl& control : dialog.controls)
-        if (control.className == L"Static" && control.y > purpose->y && !control.text.empty())
+    const TemplateItem* contact = nullptr;
+    for (const TemplateItem& control : dialog.items)
+        if (control.className == L"Static" && control.y > purpose->y && control.textOrdinal < 0 &&
+            !control.text.empty())
             contact = &control;
     ASSERT_NE(contact, nullptr) << "the author contact line";
-    for (const TemplateControl* line : {name, purpose, contact})
+    for (const TemplateItem* line : {name, purpose, contact})
         EXPECT_GE(line->x, icon->x + icon->cx);
     EXPECT_LT(name->y, purpose->y);
 
-    const TemplateControl* ok = ControlWithId(dialog, IDOK);
+    const TemplateItem* ok = FindTemplateItem(dialog, IDOK);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->className, L"Button");
     EXPECT_EQ(ok->text, L"OK");
