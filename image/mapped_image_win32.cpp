@@ -33,6 +33,12 @@ int OpenMappedImage(const PathChar* path, MappedImage* image) {
     return 1;
 }
 
+// The file was opened without FILE_SHARE_WRITE or FILE_SHARE_DELETE: no one
+// can change it while it is mapped.
+int MappedImageChanged(const MappedImage*) {
+    return 0;
+}
+
 void CloseMappedImage(MappedImage* image) {
     if (image->pBase != nullptr) UnmapViewOfFile(image->pBase);
     if (image->hMapping != nullptr) CloseHandle(image->hMapping);

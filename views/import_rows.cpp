@@ -1,6 +1,7 @@
 #include "views/import_rows.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
@@ -63,39 +64,38 @@ bool IsOrdinal(uint32_t value) {
     return (value >> 16) == 0x8000;
 }
 
-ThunkRow MakeThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value) {
+// Fills every field of `row`, reusing the room its texts already have.
+void FillThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value, ThunkRow* row) {
     const ImageBytes& image = translator.image;
-    ThunkRow row;
-    row.rva = rva;
-    row.value = value;
-    row.texts[0] = Hex8(rva);
-    row.texts[1] = Hex8(value);
+    row->rva = rva;
+    row->value = value;
+    row->texts[0] = Hex8(rva);
+    row->texts[1] = Hex8(value);
     if (IsOrdinal(value)) {
-        row.kind = ThunkKind::kOrdinal;
-        row.texts[2] = kNoNameText;
-        row.texts[3] = PrefixedHex8(u"Ord:", value & 0xFFFF);
-        return row;
+        row->kind = ThunkKind::kOrdinal;
+        row->texts[2] = kNoNameText;
+        row->texts[3] = PrefixedHex8(u"Ord:", value & 0xFFFF);
+        return;
     }
     const uint8_t* hintName = TranslateRva(translator, value);
     if (hintName == nullptr) {
-        row.kind = ThunkKind::kMemoryAddress;
-        row.texts[2] = kNoNameText;
-        row.texts[3] = PrefixedHex8(u"MemAddr:", value);
-        return row;
+        row->kind = ThunkKind::kMemoryAddress;
+        row->texts[2] = kNoNameText;
+        row->texts[3] = PrefixedHex8(u"MemAddr:", value);
+        return;
     }
     uint16_t hint = 0;
     if (!ReadU16At(image, hintName, 0, &hint)) {
-        row.kind = ThunkKind::kHintOutside;
-        row.texts[2] = kNoNameText;
-        row.texts[3] = kNoNameText;
-        return row;
+        row->kind = ThunkKind::kHintOutside;
+        row->texts[2] = kNoNameText;
+        row->texts[3] = kNoNameText;
+        return;
     }
-    row.kind = ThunkKind::kName;
-    row.texts[2] = Hex4(hint);
+    row->kind = ThunkKind::kName;
+    row->texts[2] = Hex4(hint);
     // A hint in the file's last two bytes leaves no name: NameText gives "-".
-    row.texts[3] =
+    row->texts[3] =
         NameText(image, PlaceAt(image, hintName, kNameAfterHint, 0), kImportFunctionNameField);
-    return row;
 }
 
 // The array is translated once, at its start; the entries after the first are
@@ -121,15 +121,21 @@ bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t in
 
 }  // namespace
 
-std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator) {
-    std::vector<ImportModuleRow> rows;
+void ForEachImportModuleRow(const RvaTranslator& translator,
+                            const std::function<void(const ImportModuleRow&)>& each) {
     const uint8_t* table = GetImportDescriptors(translator.image);
-    if (table == nullptr) return rows;
+    if (table == nullptr) return;
     ImportDescriptor d;
     for (uint64_t index = 0; ReadDescriptor(translator.image, table, index, &d); ++index) {
         if (d.firstThunk == 0) break;  // only this field ends the table
-        rows.push_back(MakeModuleRow(translator, d));
+        each(MakeModuleRow(translator, d));
     }
+}
+
+std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator) {
+    std::vector<ImportModuleRow> rows;
+    ForEachImportModuleRow(translator,
+                           [&rows](const ImportModuleRow& row) { rows.push_back(row); });
     return rows;
 }
 
@@ -137,18 +143,26 @@ std::vector<ImportModuleRow> BuildImportModuleRows(const ImageBytes& image) {
     return BuildImportModuleRows(BuildRvaTranslator(image));
 }
 
-bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
-                     size_t limit, std::vector<ThunkRow>* rows) {
+bool ForEachThunkRow(const RvaTranslator& translator, const ImportDescriptor& descriptor,
+                     size_t limit, const std::function<void(ThunkRow&)>& each) {
     ThunkArray array = ChooseThunkArray(translator, descriptor);
+    ThunkRow row;
     uint32_t value = 0;
     uint64_t index = 0;
     for (; ReadLiveEntry(translator.image, array, index, &value); ++index) {
         if (index == limit) return false;
         // Entry RVAs wrap as 32-bit values, like the RVA they count from.
         uint32_t rva = static_cast<uint32_t>(array.rva + kThunkSize * index);
-        rows->push_back(MakeThunkRow(translator, rva, value));
+        FillThunkRow(translator, rva, value, &row);
+        each(row);
     }
     return true;
+}
+
+bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
+                     size_t limit, std::vector<ThunkRow>* rows) {
+    return ForEachThunkRow(translator, descriptor, limit,
+                           [rows](ThunkRow& row) { rows->push_back(std::move(row)); });
 }
 
 std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct ThunkRow {
 // entry's Size plays no part. Empty without a table.
 std::vector<ImportModuleRow> BuildImportModuleRows(const ImageBytes& image);
 std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator);
+// The same rows handed to `each` one at a time, for a caller that need not
+// hold them all.
+void ForEachImportModuleRow(const RvaTranslator& translator,
+                            const std::function<void(const ImportModuleRow&)>& each);
 
 // The thunk rows of module row `moduleRow` (a row BuildImportModuleRows gave):
 // the OriginalFirstThunk array when that is non-zero, else the FirstThunk
@@ -78,3 +83,8 @@ std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow
 // left out. The cost is linear in the rows appended.
 bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
                      size_t limit, std::vector<ThunkRow>* rows);
+// The same rows handed to `each` one at a time, in one record filled anew for
+// each row, so that nothing grows with the array; `each` may move the texts
+// out.
+bool ForEachThunkRow(const RvaTranslator& translator, const ImportDescriptor& descriptor,
+                     size_t limit, const std::function<void(ThunkRow&)>& each);

@@ -31,22 +31,26 @@ std::u16string SectionNameText(const ImageBytes& image, const uint8_t* header) {
 
 }  // namespace
 
-std::vector<SectionRow> BuildSectionRows(const ImageBytes& image) {
-    std::vector<SectionRow> rows;
+void ForEachSectionRow(const ImageBytes& image, const std::function<void(SectionRow&)>& each) {
     SectionTable table = GetSectionTable(image);
-    rows.reserve(table.count);
+    SectionRow row;
     for (uint32_t i = 0; i < table.count; ++i) {
         // The table holds only headers that lie wholly in the file, so every
         // read below succeeds.
         const uint8_t* header = GetSectionHeader(image, table, i);
-        SectionRow row;
         row.texts[0] = SectionNameText(image, header);
         for (size_t column = 1; column < kSectionColumnCount; ++column) {
             uint32_t value = 0;
             ReadU32At(image, header, kNumberOffsets[column - 1], &value);
             row.texts[column] = Hex8(value);
         }
-        rows.push_back(std::move(row));
+        each(row);
     }
+}
+
+std::vector<SectionRow> BuildSectionRows(const ImageBytes& image) {
+    std::vector<SectionRow> rows;
+    rows.reserve(GetSectionTable(image).count);
+    ForEachSectionRow(image, [&rows](SectionRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }

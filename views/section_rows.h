@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,6 @@ struct SectionRow {
 
 // One row per header that GetSectionTable gives; none without a file header.
 std::vector<SectionRow> BuildSectionRows(const ImageBytes& image);
+// The same rows handed to `each` one at a time, in one record filled anew for
+// each row; `each` may move the texts out.
+void ForEachSectionRow(const ImageBytes& image, const std::function<void(SectionRow&)>& each);

@@ -267,11 +267,40 @@ struct CapCase {
     bool truncated;
 };
 
+// Each module row's thunk rows as ForEachThunkList hands them out, one list
+// per module row; checks that every list is begun and ended in turn, with the
+// module row the import window lists at that place.
+std::vector<std::vector<ThunkRow>> ThunkListsOf(const RvaTranslator& translator, size_t limit,
+                                                bool* truncated) {
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+    std::vector<std::vector<ThunkRow>> lists;
+    bool open = false;
+    ThunkListCalls calls;
+    calls.begin = [&](size_t module, const ImportModuleRow& row) {
+        EXPECT_FALSE(open);
+        EXPECT_EQ(module, lists.size());
+        EXPECT_EQ(row.texts, modules.at(module).texts);
+        open = true;
+        lists.emplace_back();
+    };
+    calls.thunk = [&](const ThunkRow& row) {
+        EXPECT_TRUE(open);
+        lists.back().push_back(row);
+    };
+    calls.end = [&] {
+        EXPECT_TRUE(open);
+        open = false;
+    };
+    *truncated = ForEachThunkList(translator, limit, calls);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(lists.size(), modules.size());
+    return lists;
+}
+
 TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
     PeBuilder pe = ImportsAndExports();  // modules of 2, 0 and 3 thunks
     ImageBytes image = ImageOf(pe);
     RvaTranslator translator = BuildRvaTranslator(image);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
     const CapCase cases[] = {
         {kThunkRowLimit, {2, 0, 3}, false},
         {5, {2, 0, 3}, false},  // reached exactly at the last row
@@ -281,15 +310,16 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
         {0, {0, 0, 0}, true},
     };
     for (const CapCase& c : cases) {
+        bool truncated = false;
+        std::vector<std::vector<ThunkRow>> lists = ThunkListsOf(translator, c.limit, &truncated);
         std::vector<size_t> sizes;
-        bool truncated = ForEachThunkList(
-            translator, modules, c.limit, [&](size_t module, const std::vector<ThunkRow>& rows) {
-                EXPECT_EQ(module, sizes.size());
-                std::vector<ThunkRow> whole = BuildThunkRows(image, static_cast<uint32_t>(module));
-                for (size_t t = 0; t < rows.size() && t < whole.size(); ++t)
-                    EXPECT_EQ(rows[t].texts, whole[t].texts) << "limit " << c.limit;
-                sizes.push_back(rows.size());
-            });
+        for (size_t module = 0; module < lists.size(); ++module) {
+            std::vector<ThunkRow> whole = BuildThunkRows(image, static_cast<uint32_t>(module));
+            const std::vector<ThunkRow>& rows = lists[module];
+            for (size_t t = 0; t < rows.size() && t < whole.size(); ++t)
+                EXPECT_EQ(rows[t].texts, whole[t].texts) << "limit " << c.limit;
+            sizes.push_back(rows.size());
+        }
         EXPECT_EQ(sizes, c.sizes) << "limit " << c.limit;
         EXPECT_EQ(truncated, c.truncated) << "limit " << c.limit;
     }
@@ -298,10 +328,12 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
 TEST(ThunkCap, ReachingTheLimitBeforeModulesWithoutThunksCutsNothing) {
     PeBuilder pe = MakeImportPe({{"A.dll", {ByName(1, "f"), ByName(2, "g")}}, {"B.dll", {}}});
     RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
-    ASSERT_EQ(modules.size(), 2u);
-    EXPECT_FALSE(ForEachThunkList(translator, modules, 2, [](size_t, const auto&) {}));
-    EXPECT_TRUE(ForEachThunkList(translator, modules, 1, [](size_t, const auto&) {}));
+    ASSERT_EQ(BuildImportModuleRows(translator).size(), 2u);
+    bool truncated = true;
+    ThunkListsOf(translator, 2, &truncated);
+    EXPECT_FALSE(truncated);
+    ThunkListsOf(translator, 1, &truncated);
+    EXPECT_TRUE(truncated);
 }
 
 TEST(ThunkCap, JsonSaysSoInItsLastMemberAndKeepsEveryModuleList) {

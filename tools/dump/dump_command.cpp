@@ -1,13 +1,21 @@
 #include "dump_command.h"
 
+#include <cstring>
+#include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "dump_labels.h"
+#ifndef _WIN32
+#include "dump_spool.h"
+#endif
 #include "image/pe_headers.h"
 #include "views/datadir_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
+
+void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 
 namespace {
 
@@ -22,8 +30,10 @@ const char kUsage[] =
     "With several files, each dump is headed by a line \"==> FILE <==\", or in\n"
     "JSON the objects, each with a \"file\" member first, form one array; a file\n"
     "that fails is named in its message and the others are still dumped.\n"
+    "FILE - reads a PE file from standard input.\n"
     "Exit status: 0 done, 1 the file cannot be loaded, 2 not a PE file,\n"
-    "3 no such import module row, 64 bad usage, 74 the output cannot be written;\n"
+    "3 no such import module row, 64 bad usage, 74 the output cannot be written,\n"
+    "75 the file changed while it was being read (its dump is left out);\n"
     "with several files, that of the first file that failed.\n";
 
 // Options are ASCII: compare unit by unit, whatever the width of PathChar.
@@ -89,6 +99,17 @@ void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathS
     framing.firstWritten = true;
 }
 
+// Module row `row` of the import table, found without holding the others;
+// false when there is none, with the number of rows in `count`.
+bool FindModuleRow(const RvaTranslator& translator, uint32_t row, ImportModuleRow* found,
+                   size_t* count) {
+    *count = 0;
+    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+        if ((*count)++ == row) *found = module;
+    });
+    return row < *count;
+}
+
 int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, std::ostream& out, std::ostream& err) {
     std::string fileName = PathUtf8(path);
@@ -106,15 +127,15 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
         return kExitNoModuleRow;
     }
     RvaTranslator translator = BuildRvaTranslator(image);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
-    if (arguments.moduleRow >= modules.size()) {
+    ImportModuleRow module;
+    size_t count = 0;
+    if (!FindModuleRow(translator, arguments.moduleRow, &module, &count)) {
         ReportNote(framing, path,
                    "no module row " + std::to_string(arguments.moduleRow) +
-                       ": the import table has " + std::to_string(modules.size()) + " module rows",
+                       ": the import table has " + std::to_string(count) + " module rows",
                    err);
         return kExitNoModuleRow;
     }
-    const ImportModuleRow& module = modules[arguments.moduleRow];
     BeginFile(framing, arguments, path, out);
     if (arguments.json)
         WriteJsonModule(translator, module, out, label);
@@ -123,32 +144,112 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
     return kExitDone;
 }
 
+// A file to dump: opened by name and mapped, or read whole from standard
+// input ("-").
+struct LoadedFile {
+    MappedImage mapped;
+    std::vector<uint8_t> bytes;
+    ImageBytes image;
+};
+
+bool IsStandardInput(const PathString& path) {
+    return path.size() == 1 && path[0] == '-';
+}
+
+bool ReadWhole(std::istream& in, std::vector<uint8_t>* bytes) {
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
+    return !in.bad();
+}
+
+bool LoadFile(const PathString& path, std::istream* in, LoadedFile* file) {
+    if (IsStandardInput(path)) {
+        if (in == nullptr || !ReadWhole(*in, &file->bytes) || file->bytes.empty()) return false;
+        file->image = {file->bytes.data(), file->bytes.size()};
+        return true;
+    }
+    if (!OpenMappedImage(path.c_str(), &file->mapped)) return false;
+    file->image = ImageOf(file->mapped);
+    return true;
+}
+
+// Where each file's dump waits until the file is known not to have changed
+// while it was read. On Windows a mapped file cannot change: the dump goes
+// straight to the output there.
+struct FileOutput {
+    std::ostream* out = nullptr;
+#ifndef _WIN32
+    DumpSpool* spool = nullptr;
+    std::ostream* held = nullptr;
+#endif
+};
+
 int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thunkRowLimit,
-              FileFraming& framing, std::ostream& out, std::ostream& err) {
-    MappedImage image;
-    if (!OpenMappedImage(path.c_str(), &image)) {
+              FileFraming& framing, std::istream* in, const FileOutput& output, std::ostream& err) {
+    LoadedFile file;
+    if (!LoadFile(path, in, &file)) {
         ReportMessage(framing, path, kLoadFailedMessage, err);
         return kExitLoadFailed;
     }
+    if (g_DumpFileLoaded != nullptr) g_DumpFileLoaded(path);
+    // Nothing made from the file is let out before the file is known not to
+    // have changed meanwhile: neither the dump nor the messages about it.
+    std::ostream* fileOut = output.out;
+#ifndef _WIN32
+    if (file.mapped.pBase != nullptr) fileOut = output.held;
+#endif
+    std::ostringstream notes;
+    FileFraming after = framing;
     int status = kExitNotPe;
-    if (IsPeImage(ImageOf(image)))
-        status = RunOnImage(ImageOf(image), path, arguments, thunkRowLimit, framing, out, err);
+    if (IsPeImage(file.image))
+        status = RunOnImage(file.image, path, arguments, thunkRowLimit, after, *fileOut, notes);
     else
-        ReportMessage(framing, path, kNotPeMessage, err);
-    CloseMappedImage(&image);
+        ReportMessage(after, path, kNotPeMessage, notes);
+    bool changed = MappedImageChanged(&file.mapped) != 0;
+    CloseMappedImage(&file.mapped);
+#ifndef _WIN32
+    if (fileOut == output.held) {
+        if (changed) {
+            DiscardSpool(*output.spool);
+        } else if (!CommitSpool(*output.spool, *output.out)) {
+            err << "marrowby-dump: " << PathUtf8(path)
+                << ": its dump could not be held back in a temporary file: "
+                << std::strerror(output.spool->error) << '\n';
+            output.held->clear();
+            return kExitWriteFailed;
+        }
+        output.held->clear();
+    }
+#endif
+    if (changed) {
+        err << "marrowby-dump: " << PathUtf8(path)
+            << ": the file changed while it was being read; its dump is left out\n";
+        return kExitFileChanged;
+    }
+    framing = after;
+    err << notes.str();
     return status;
 }
 
-int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, std::ostream& out,
-               std::ostream& err) {
+int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, std::istream* in,
+               std::ostream& out, std::ostream& err) {
     FileFraming framing;
     framing.several = arguments.paths.size() > 1;
+    FileOutput output;
+    output.out = &out;
+#ifndef _WIN32
+    DumpSpool spool(kSpoolMemoryBytes);
+    std::ostream held(&spool);
+    output.spool = &spool;
+    output.held = &held;
+#endif
     // Several JSON dumps form one array, also when some or all files fail, so
     // that a script always reads one JSON value.
     if (framing.several && arguments.json) out << "[\n";
     int status = kExitDone;
     for (const PathString& path : arguments.paths) {
-        int fileStatus = RunOnFile(path, arguments, thunkRowLimit, framing, out, err);
+        int fileStatus = RunOnFile(path, arguments, thunkRowLimit, framing, in, output, err);
         if (status == kExitDone) status = fileStatus;
         if (!out) break;  // the rest could not be written either
     }
@@ -183,7 +284,7 @@ bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* pars
 }
 
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
-            size_t thunkRowLimit) {
+            size_t thunkRowLimit, std::istream* in) {
     DumpArguments arguments;
     if (!ParseDumpArguments(args, &arguments)) {
         err << kUsage;
@@ -193,7 +294,7 @@ int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream
     if (arguments.help) {
         out << kUsage;
     } else {
-        status = RunOnFiles(arguments, thunkRowLimit, out, err);
+        status = RunOnFiles(arguments, thunkRowLimit, in, out, err);
     }
     if (!out.flush()) {
         err << "marrowby-dump: the output cannot be written\n";

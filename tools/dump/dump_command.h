@@ -20,6 +20,11 @@ constexpr int kExitNotPe = 2;        // "无效的PE文件!"
 constexpr int kExitNoModuleRow = 3;  // --module names a row the import window does not list
 constexpr int kExitUsage = 64;
 constexpr int kExitWriteFailed = 74;
+constexpr int kExitFileChanged = 75;  // the file changed while it was read; its dump is left out
+
+// How much of one file's dump is held in memory until the file is known not
+// to have changed; the rest waits in a temporary file.
+constexpr size_t kSpoolMemoryBytes = size_t{4} << 20;
 
 struct DumpArguments {
     bool help = false;
@@ -33,8 +38,12 @@ struct DumpArguments {
 bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed);
 
 // Runs the whole command: the dump goes to `out` only on success, messages to
-// `err`. Returns the exit status. With several files, each file that loads is
-// dumped in turn and the status is that of the first file that failed (0 when
-// none did).
+// `err`; the file "-" is read from `in` (none: it cannot be loaded). Returns
+// the exit status. With several files, each file that loads is dumped in turn
+// and the status is that of the first file that failed (0 when none did).
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
-            size_t thunkRowLimit = kThunkRowLimit);
+            size_t thunkRowLimit = kThunkRowLimit, std::istream* in = nullptr);
+
+// Called, when set, once each file has been opened and before any of it is
+// read: the tests change the file at that moment.
+extern void (*g_DumpFileLoaded)(const PathString& path);

@@ -89,10 +89,10 @@ void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image, bool first) {
 void EmitSections(OutputSink& sink, const ImageBytes& image) {
     EmitMember(sink, "sections", false);
     ListWriter list{&sink};
-    for (const SectionRow& row : BuildSectionRows(image)) {
+    ForEachSectionRow(image, [&](const SectionRow& row) {
         BeginItem(list);
         EmitJsonRow(sink, row.texts);
-    }
+    });
     EndList(list);
 }
 
@@ -125,15 +125,6 @@ void EmitExports(OutputSink& sink, const ImageBytes& image) {
     Emit(sink, '}');
 }
 
-void EmitThunkList(OutputSink& sink, const std::vector<ThunkRow>& thunks) {
-    ListWriter list{&sink};
-    for (const ThunkRow& thunk : thunks) {
-        BeginItem(list);
-        EmitJsonRow(sink, thunk.texts);
-    }
-    EndList(list);
-}
-
 bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit) {
     EmitMember(sink, "imports", false);
     if (!HasImportTable(image)) {
@@ -141,21 +132,27 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
         return false;
     }
     RvaTranslator translator = BuildRvaTranslator(image);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
     Emit(sink, "{\"modules\":");
     ListWriter moduleList{&sink};
-    for (const ImportModuleRow& module : modules) {
+    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
         BeginItem(moduleList);
         EmitJsonRow(sink, module.texts);
-    }
+    });
     EndList(moduleList);
     Emit(sink, ",\"thunks\":");
     ListWriter thunkLists{&sink};
-    bool truncated = ForEachThunkList(translator, modules, thunkRowLimit,
-                                      [&](size_t, const std::vector<ThunkRow>& thunks) {
-                                          BeginItem(thunkLists);
-                                          EmitThunkList(sink, thunks);
-                                      });
+    ListWriter thunks{&sink};
+    ThunkListCalls calls;
+    calls.begin = [&](size_t, const ImportModuleRow&) {
+        BeginItem(thunkLists);
+        thunks = ListWriter{&sink};
+    };
+    calls.thunk = [&](const ThunkRow& thunk) {
+        BeginItem(thunks);
+        EmitJsonRow(sink, thunk.texts);
+    };
+    calls.end = [&] { EndList(thunks); };
+    bool truncated = ForEachThunkList(translator, thunkRowLimit, calls);
     EndList(thunkLists);
     Emit(sink, '}');
     return truncated;
@@ -195,9 +192,12 @@ void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& mod
     EmitMember(sink, "module", fileName == nullptr);
     EmitJsonRow(sink, module.texts);
     EmitMember(sink, "thunks", false);
-    std::vector<ThunkRow> thunks;
-    AppendThunkRows(translator, module.descriptor, SIZE_MAX, &thunks);
-    EmitThunkList(sink, thunks);
+    ListWriter thunks{&sink};
+    ForEachThunkRow(translator, module.descriptor, SIZE_MAX, [&](const ThunkRow& thunk) {
+        BeginItem(thunks);
+        EmitJsonRow(sink, thunk.texts);
+    });
+    EndList(thunks);
     Emit(sink, "}\n");
     FlushSink(sink);
 }

@@ -36,14 +36,20 @@ void WriteTextModule(const RvaTranslator& translator, uint32_t row, const Import
 void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
                      std::ostream& out, const std::string* fileName = nullptr);
 
-// Calls `list` once per module row, in order, with the module's thunk rows:
-// all of them until `limit` rows have been handed out in all; the module
-// during which the limit is reached gets its rows up to it, every later module
-// none. Returns true when rows were left out. Holds one module's rows at a time.
 // The line that says the thunk rows were cut (the text form's last line, and
 // the warning on standard error).
 std::string ThunkLimitNote(size_t limit);
 
-bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
-                      size_t limit,
-                      const std::function<void(size_t module, const std::vector<ThunkRow>&)>& list);
+// What ForEachThunkList calls for each module row: `begin` with the row's
+// index and the row, `thunk` with each of its thunk rows, then `end`.
+struct ThunkListCalls {
+    std::function<void(size_t module, const ImportModuleRow&)> begin;
+    std::function<void(const ThunkRow&)> thunk;
+    std::function<void()> end;
+};
+
+// Goes over every module row in order with its thunk rows: all of them until
+// `limit` rows have been handed out in all; the module during which the limit
+// is reached gets its rows up to it, every later module none. Returns true
+// when rows were left out. Holds one row at a time.
+bool ForEachThunkList(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls);

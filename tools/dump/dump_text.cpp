@@ -89,7 +89,7 @@ void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
 void EmitSections(OutputSink& sink, const ImageBytes& image) {
     EmitHeading(sink, kSectionWindowTitle);
     EmitColumnHeadings(sink, kSectionColumns);
-    for (const SectionRow& row : BuildSectionRows(image)) EmitRow(sink, row.texts);
+    ForEachSectionRow(image, [&sink](const SectionRow& row) { EmitRow(sink, row.texts); });
 }
 
 // Without an optional header the window's fields stay empty, and so do these.
@@ -128,14 +128,13 @@ void EmitExports(OutputSink& sink, const ImageBytes& image) {
     });
 }
 
-void EmitModuleList(OutputSink& sink, const ImportModuleRow* rows, size_t count) {
+void EmitModuleListHeading(OutputSink& sink) {
     EmitHeading(sink, kImportWindowTitle);
     EmitColumnHeadings(sink, kImportModuleColumns);
-    for (size_t i = 0; i < count; ++i) EmitRow(sink, rows[i].texts);
 }
 
-void EmitThunkList(OutputSink& sink, size_t row, const ImportModuleRow& module,
-                   const std::vector<ThunkRow>& thunks) {
+// The heading of the thunk list as it shows with module row `row` selected.
+void EmitThunkListHeading(OutputSink& sink, size_t row, const ImportModuleRow& module) {
     Emit(sink, '[');
     Emit(sink, Utf8Of(kImportWindowTitle));
     Emit(sink, " #");
@@ -144,7 +143,6 @@ void EmitThunkList(OutputSink& sink, size_t row, const ImportModuleRow& module,
     EmitCell(sink, module.texts[0]);
     Emit(sink, '\n');
     EmitColumnHeadings(sink, kThunkColumns);
-    for (const ThunkRow& thunk : thunks) EmitRow(sink, thunk.texts);
 }
 
 bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit) {
@@ -154,13 +152,17 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
         return false;
     }
     RvaTranslator translator = BuildRvaTranslator(image);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
-    EmitModuleList(sink, modules.data(), modules.size());
-    return ForEachThunkList(translator, modules, thunkRowLimit,
-                            [&](size_t row, const std::vector<ThunkRow>& thunks) {
-                                Emit(sink, '\n');
-                                EmitThunkList(sink, row, modules[row], thunks);
-                            });
+    EmitModuleListHeading(sink);
+    ForEachImportModuleRow(translator,
+                           [&sink](const ImportModuleRow& module) { EmitRow(sink, module.texts); });
+    ThunkListCalls calls;
+    calls.begin = [&sink](size_t row, const ImportModuleRow& module) {
+        Emit(sink, '\n');
+        EmitThunkListHeading(sink, row, module);
+    };
+    calls.thunk = [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); };
+    calls.end = [] {};
+    return ForEachThunkList(translator, thunkRowLimit, calls);
 }
 
 }  // namespace
@@ -190,10 +192,11 @@ DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ost
 void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
                      std::ostream& out) {
     OutputSink sink = MakeOutputSink(out);
-    EmitModuleList(sink, &module, 1);
+    EmitModuleListHeading(sink);
+    EmitRow(sink, module.texts);
     Emit(sink, '\n');
-    std::vector<ThunkRow> thunks;
-    AppendThunkRows(translator, module.descriptor, SIZE_MAX, &thunks);
-    EmitThunkList(sink, row, module, thunks);
+    EmitThunkListHeading(sink, row, module);
+    ForEachThunkRow(translator, module.descriptor, SIZE_MAX,
+                    [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); });
     FlushSink(sink);
 }

@@ -1,19 +1,22 @@
 #include "dump_output.h"
 
-bool ForEachThunkList(
-    const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules, size_t limit,
-    const std::function<void(size_t module, const std::vector<ThunkRow>&)>& list) {
+bool ForEachThunkList(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls) {
     bool truncated = false;
     size_t left = limit;
-    std::vector<ThunkRow> rows;
-    for (size_t module = 0; module < modules.size(); ++module) {
-        rows.clear();
+    size_t index = 0;
+    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+        calls.begin(index++, module);
         // With nothing left, a module with thunks gives none and reports the
         // cut; one without thunks is complete as it is.
-        if (!AppendThunkRows(translator, modules[module].descriptor, left, &rows)) truncated = true;
-        left -= rows.size();
-        list(module, rows);
-    }
+        size_t given = 0;
+        if (!ForEachThunkRow(translator, module.descriptor, left, [&](ThunkRow& row) {
+                ++given;
+                calls.thunk(row);
+            }))
+            truncated = true;
+        left -= given;
+        calls.end();
+    });
     return truncated;
 }
 

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
     // line-by-line synchronisation.
     std::ios::sync_with_stdio(false);
     std::vector<PathString> args(argv + 1, argv + argc);
-    return RunDump(args, std::cout, std::cerr);
+    return RunDump(args, std::cout, std::cerr, kThunkRowLimit, &std::cin);
 }

@@ -13,13 +13,14 @@
 #include "dump_command.h"
 
 int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);  // "-" reads a PE file from it
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     UINT consoleCodePage = GetConsoleOutputCP();
     if (consoleCodePage != 0) SetConsoleOutputCP(CP_UTF8);
 
     std::vector<PathString> args(argv + 1, argv + argc);
-    int status = RunDump(args, std::cout, std::cerr);
+    int status = RunDump(args, std::cout, std::cerr, kThunkRowLimit, &std::cin);
     std::cout.flush();
     std::cerr.flush();
 
