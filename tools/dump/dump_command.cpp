@@ -210,16 +210,18 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     CloseMappedImage(&file.mapped);
 #ifndef _WIN32
     if (fileOut == output.held) {
-        if (changed) {
+        int error = 0;
+        if (changed)
             DiscardSpool(*output.spool);
-        } else if (!CommitSpool(*output.spool, *output.out)) {
+        else
+            error = CommitSpool(*output.spool, *output.out);
+        output.held->clear();
+        if (error != 0) {
             err << "marrowby-dump: " << PathUtf8(path)
-                << ": its dump could not be held back in a temporary file: "
-                << std::strerror(output.spool->error) << '\n';
-            output.held->clear();
+                << ": its dump could not be held back in a temporary file: " << std::strerror(error)
+                << '\n';
             return kExitWriteFailed;
         }
-        output.held->clear();
     }
 #endif
     if (changed) {

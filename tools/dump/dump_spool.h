@@ -15,7 +15,7 @@
 #include <string>
 
 class DumpSpool : public std::streambuf {
-public:
+  public:
     // `memoryBytes`: how much is held in memory before the rest spills over.
     explicit DumpSpool(size_t memoryBytes);
     ~DumpSpool() override;
@@ -28,12 +28,12 @@ public:
     // Bytes handed on to the temporary file since the last Commit or Discard.
     size_t spilled = 0;
 
-protected:
+  protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
-private:
-    friend bool CommitSpool(DumpSpool& spool, std::ostream& out);
+  private:
+    friend int CommitSpool(DumpSpool& spool, std::ostream& out);
     friend void DiscardSpool(DumpSpool& spool);
     bool Spill();
 
@@ -43,9 +43,9 @@ private:
 };
 
 // Writes everything the spool holds to `out`, in order, and empties it.
-// False when the spool had failed (nothing is written then) or its temporary
-// file could not be read back.
-bool CommitSpool(DumpSpool& spool, std::ostream& out);
+// Returns 0, or the error (errno) that kept the spool from holding all of it
+// (nothing is written then) or from reading its temporary file back.
+int CommitSpool(DumpSpool& spool, std::ostream& out);
 
 // Empties the spool without writing anything; it can be used again.
 void DiscardSpool(DumpSpool& spool);

@@ -97,26 +97,26 @@ std::streamsize DumpSpool::xsputn(const char* text, std::streamsize count) {
     return done;
 }
 
-bool CommitSpool(DumpSpool& spool, std::ostream& out) {
-    bool complete = spool.error == 0;
-    if (complete && spool.spilled > 0) {
+int CommitSpool(DumpSpool& spool, std::ostream& out) {
+    int error = spool.error;
+    if (error == 0 && spool.spilled > 0) {
         // The part in memory is written last; the file is read back in
         // pieces through a buffer of its own.
         char buffer[1 << 16];
-        for (off_t at = 0; complete && at < static_cast<off_t>(spool.spilled);) {
+        for (off_t at = 0; at < static_cast<off_t>(spool.spilled);) {
             ssize_t got = pread(spool.file_, buffer, sizeof buffer, at);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
-                complete = false;
+                error = got < 0 ? errno : EIO;
                 break;
             }
             out.write(buffer, got);
             at += got;
         }
     }
-    if (complete) out.write(spool.pbase(), spool.pptr() - spool.pbase());
+    if (error == 0) out.write(spool.pbase(), spool.pptr() - spool.pbase());
     DiscardSpool(spool);
-    return complete;
+    return error;
 }
 
 void DiscardSpool(DumpSpool& spool) {

@@ -1,0 +1,351 @@
+// marrowby-dump and files that change while they are read: another process
+// cuts the file short or rewrites it between the moment it is opened and the
+// moment it is read. The dump of such a file is left out whole, a message
+// names it, and the other files are dumped as if it had not been given.
+// Also the files that are read some other way: standard input, and what
+// cannot be mapped.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dump_command.h"
+#include "dump_output.h"
+#include "support/import_fixture.h"
+#include "support/pe_builder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "dump_spool.h"
+#endif
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct TempFile {
+    std::string path;
+    TempFile(const std::vector<uint8_t>& bytes, const std::string& name)
+        : path(WriteTempBytes(bytes, name)) {}
+    ~TempFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunCommand(const std::vector<std::string>& args, std::istream* in = nullptr,
+                     size_t limit = kThunkRowLimit) {
+    std::vector<PathString> wide;
+    for (const std::string& arg : args) wide.emplace_back(arg.begin(), arg.end());
+    std::ostringstream out, err;
+    RunResult result;
+    result.status = RunDump(wide, out, err, limit, in);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+// Two modules of a few imports each: a file of a few pages.
+PeBuilder SmallImports() {
+    std::vector<FixtureImport> imports;
+    for (int i = 0; i < 300; ++i) imports.push_back(ByName(i, "Function" + std::to_string(i)));
+    return MakeImportPe({{"KERNEL32.dll", imports}, {"USER32.dll", {ByOrdinal(7)}}});
+}
+
+// Three descriptors that share one array of 65,535 ordinal thunks: a dump of
+// several megabytes from a file of a few hundred kilobytes, more than the
+// dump holds in memory before it spills over to its temporary file.
+PeBuilder LongDump() {
+    constexpr uint32_t kTable = kImportSectionRva;
+    constexpr uint32_t kArray = kImportSectionRva + 0x100;
+    constexpr uint32_t kEntries = 65535;
+    PeBuilder pe = MakeImportImage(kTable, 0x100 + 4 * (kEntries + 1));
+    PutText(pe, kImportSectionFileOffset + 0xF0, "SHARED.dll");
+    for (uint32_t d = 0; d < 3; ++d)
+        PutImportDescriptor(pe, kTable, d, {kArray, 0, 0, kImportSectionRva + 0xF0, kArray});
+    std::vector<uint32_t> ordinals;
+    for (uint32_t i = 0; i < kEntries; ++i) ordinals.push_back(0x80000000u | (i + 1));
+    PutThunks(pe, kArray, ordinals);
+    return pe;
+}
+
+TEST(DumpStandardInput, DashReadsAPeFileFromStandardInput) {
+    PeBuilder pe = SmallImports();
+    std::string bytes(pe.bytes.begin(), pe.bytes.end());
+    TempFile file(pe.bytes, "dump_stdin_same.dll");
+    for (const char* form : {"--json", "--"}) {
+        std::istringstream in(bytes);
+        RunResult fromInput = RunCommand({form, "-"}, &in);
+        RunResult fromFile = RunCommand({form, file.path});
+        EXPECT_EQ(fromInput.status, kExitDone) << form;
+        EXPECT_EQ(fromInput.err, "") << form;
+        EXPECT_FALSE(fromInput.out.empty()) << form;
+        EXPECT_EQ(fromInput.out, fromFile.out) << form;
+    }
+    std::istringstream in(bytes);
+    RunResult several = RunCommand({"--json", file.path, "-"}, &in);
+    EXPECT_EQ(several.status, kExitDone);
+    Json dumps = Json::parse(several.out);
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[1]["file"], "-");
+    dumps[0].erase("file");
+    dumps[1].erase("file");
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+struct InputCase {
+    const char* what;
+    std::string bytes;
+    bool inputGiven;
+    int status;
+    std::string err;
+};
+
+TEST(DumpStandardInput, EmptyOrNonPeInputFailsLikeAFile) {
+    const InputCase cases[] = {
+        {"empty", "", true, kExitLoadFailed, "载入文件失败!\n"},
+        {"no standard input", "MZ", false, kExitLoadFailed, "载入文件失败!\n"},
+        {"text", "hello", true, kExitNotPe, "无效的PE文件!\n"},
+    };
+    for (const InputCase& c : cases) {
+        std::istringstream in(c.bytes);
+        RunResult result = RunCommand({"-"}, c.inputGiven ? &in : nullptr);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_EQ(result.err, c.err) << c.what;
+    }
+    // "./-" is the file named "-", not standard input.
+    RunResult named = RunCommand({"./-"});
+    EXPECT_EQ(named.status, kExitLoadFailed);
+}
+
+#ifndef _WIN32
+// Only regular files are mapped; anything else fails to load at once (a pipe
+// without a writer does not make the dump wait).
+TEST(DumpCommandPosix, PipesAndDevicesCannotBeLoaded) {
+    std::string fifo = (std::filesystem::temp_directory_path() / "dump_command_fifo").string();
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        RunResult result = RunCommand({"--json", path});
+        EXPECT_EQ(result.status, kExitLoadFailed) << path;
+        EXPECT_EQ(result.out, "") << path;
+        EXPECT_EQ(result.err, "载入文件失败!\n") << path;
+    }
+    std::remove(fifo.c_str());
+}
+
+// What the test hook does to the file named g_ChangedPath once the dump has
+// opened it: cut it to g_CutTo bytes, or rewrite one byte in place.
+std::string g_ChangedPath;
+enum class Change { kNone, kCut, kRewrite } g_Change = Change::kNone;
+uint64_t g_CutTo = 0;
+
+void ChangeFileOnceLoaded(const PathString& path) {
+    if (path != g_ChangedPath) return;
+    if (g_Change == Change::kCut) std::filesystem::resize_file(path, g_CutTo);
+    if (g_Change == Change::kRewrite) {
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        std::fseek(f, 0x40, SEEK_SET);
+        std::fputc('X', f);
+        std::fclose(f);
+    }
+}
+
+// Sets the hook for one test and removes it afterwards.
+struct ChangeHook {
+    ChangeHook(const std::string& path, Change change, uint64_t cutTo) {
+        g_ChangedPath = path;
+        g_Change = change;
+        g_CutTo = cutTo;
+        g_DumpFileLoaded = ChangeFileOnceLoaded;
+    }
+    ~ChangeHook() { g_DumpFileLoaded = nullptr; }
+};
+
+// The file's times are set back, so that a rewrite shows in them even where
+// the clock ticks coarsely.
+void WriteWithOldTimes(const PeBuilder& pe, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(pe.bytes.data(), 1, pe.bytes.size(), f);
+    std::fclose(f);
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string ChangedMessage(const std::string& path) {
+    return "marrowby-dump: " + path +
+           ": the file changed while it was being read; its dump is left out\n";
+}
+
+struct ChangeCase {
+    const char* what;
+    Change change;
+    double cutAt;  // of the file's length
+};
+
+const ChangeCase kChanges[] = {
+    {"cut to nothing", Change::kCut, 0.0},
+    {"cut after its first page", Change::kCut, 4096},
+    {"cut in half", Change::kCut, 0.5},
+    {"cut by its last byte", Change::kCut, -1},
+    {"one byte rewritten in place", Change::kRewrite, 0},
+};
+
+uint64_t CutLength(const ChangeCase& c, uint64_t length) {
+    if (c.cutAt < 0) return length - 1;
+    if (c.cutAt < 1) return static_cast<uint64_t>(c.cutAt * static_cast<double>(length));
+    return static_cast<uint64_t>(c.cutAt);
+}
+
+const std::vector<std::string> kForms[] = {
+    {}, {"--json"}, {"--module", "0"}, {"--json", "--module", "0"}};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::string FormName(const std::vector<std::string>& form) {
+    std::string name;
+    for (const std::string& arg : form) name += arg + " ";
+    return name;
+}
+
+TEST(DumpChangedFile, AloneItsDumpIsLeftOutAndTheMessageNamesIt) {
+    for (const PeBuilder& pe : {SmallImports(), LongDump()}) {
+        for (const ChangeCase& c : kChanges) {
+            for (const std::vector<std::string>& form : kForms) {
+                std::string path =
+                    (std::filesystem::temp_directory_path() / "dump_changed_alone.dll").string();
+                WriteWithOldTimes(pe, path);
+                ChangeHook hook(path, c.change, CutLength(c, pe.bytes.size()));
+                RunResult result = RunCommand(With(form, {path}), nullptr, 100000);
+                EXPECT_EQ(result.status, kExitFileChanged) << c.what << " " << FormName(form);
+                EXPECT_EQ(result.out, "") << c.what << " " << FormName(form);
+                EXPECT_EQ(result.err, ChangedMessage(path)) << c.what << " " << FormName(form);
+                std::remove(path.c_str());
+            }
+        }
+    }
+}
+
+// Among other files, the changed one is as if it had not been given: the
+// others' dumps and framing are exactly those of a run without it, and no
+// message of its own (a thunk-row warning, "无效的PE文件!") gets out.
+TEST(DumpChangedFile, AmongOthersTheOthersAreDumpedAsIfItWereNotThere) {
+    PeBuilder small = SmallImports();
+    TempFile first(small.bytes, "dump_changed_first.dll");
+    TempFile last(MakePe().bytes, "dump_changed_last.dll");
+    for (const PeBuilder& pe : {SmallImports(), LongDump()}) {
+        for (const ChangeCase& c : kChanges) {
+            for (const std::vector<std::string>& form : {kForms[0], kForms[1]}) {
+                std::string path =
+                    (std::filesystem::temp_directory_path() / "dump_changed_among.dll").string();
+                WriteWithOldTimes(pe, path);
+                RunResult without =
+                    RunCommand(With(form, {first.path, last.path}), nullptr, 150000);
+                ChangeHook hook(path, c.change, CutLength(c, pe.bytes.size()));
+                RunResult with =
+                    RunCommand(With(form, {first.path, path, last.path}), nullptr, 150000);
+                std::string what = std::string(c.what) + " " + FormName(form);
+                EXPECT_EQ(with.status, kExitFileChanged) << what;
+                EXPECT_EQ(with.out, without.out) << what;
+                EXPECT_EQ(with.err, without.err + ChangedMessage(path)) << what;
+                std::remove(path.c_str());
+            }
+        }
+    }
+}
+
+// The same files, left alone, dump as they always do: the hook itself
+// changes nothing, and a dump larger than the memory the spool holds comes out
+// whole and in order.
+TEST(DumpChangedFile, UnchangedFilesDumpAsUsual) {
+    for (const PeBuilder& pe : {SmallImports(), LongDump()}) {
+        TempFile file(pe.bytes, "dump_unchanged.dll");
+        ChangeHook hook(file.path, Change::kNone, 0);
+        for (bool json : {false, true}) {
+            std::ostringstream direct;
+            if (json)
+                WriteJsonDump(ImageOf(pe), kThunkRowLimit, direct);
+            else
+                WriteTextDump(ImageOf(pe), kThunkRowLimit, direct);
+            RunResult result = RunCommand(json ? std::vector<std::string>{"--json", file.path}
+                                               : std::vector<std::string>{file.path});
+            EXPECT_EQ(result.status, kExitDone);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, direct.str());
+        }
+    }
+    std::ostringstream longJson;
+    WriteJsonDump(ImageOf(LongDump()), kThunkRowLimit, longJson);
+    EXPECT_GT(longJson.str().size(), kSpoolMemoryBytes) << "the spool must spill over";
+}
+
+// A spool keeps what it is given in order, through any number of spills, and
+// empties itself on Commit and on Discard alike.
+TEST(DumpSpool, HandsOnEverythingInOrderOrNothing) {
+    DumpSpool spool(16);
+    std::ostream held(&spool);
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        std::string piece = std::to_string(i) + (i % 7 == 0 ? std::string(37, 'x') : "-");
+        held << piece;
+        expected += piece;
+    }
+    EXPECT_GT(spool.spilled, 0u);
+    std::ostringstream out;
+    EXPECT_EQ(CommitSpool(spool, out), 0);
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(spool.spilled, 0u);
+
+    held << std::string(100, 'a');
+    DiscardSpool(spool);
+    held << "bc";
+    std::ostringstream again;
+    EXPECT_EQ(CommitSpool(spool, again), 0);
+    EXPECT_EQ(again.str(), "bc");
+}
+
+// Without a folder for its temporary file, a dump too long for memory cannot
+// be held back: it is left out, the message says why, and the status is that
+// of output that cannot be written. Shorter dumps are unaffected.
+TEST(DumpSpool, NoRoomForTheTemporaryFileFailsThatFileAlone) {
+    const char* before = std::getenv("TMPDIR");
+    std::string saved = before ? before : "";
+    TempFile big(LongDump().bytes, "dump_spool_no_room.dll");
+    TempFile small(SmallImports().bytes, "dump_spool_small.dll");
+    RunResult smallAlone = RunCommand({"--json", small.path, small.path});
+    setenv("TMPDIR", "/nonexistent/marrowby", 1);
+    RunResult result = RunCommand({"--json", small.path, big.path, small.path});
+    if (before)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(result.status, kExitWriteFailed);
+    EXPECT_EQ(result.out, smallAlone.out);
+    EXPECT_EQ(result.err, "marrowby-dump: " + big.path +
+                              ": its dump could not be held back in a temporary file: " +
+                              std::strerror(ENOENT) + "\n");
+}
+#endif
+
+}  // namespace
