@@ -45,3 +45,6 @@ constexpr size_t NameScanLimit(size_t fieldUnits) {
 // The name at `at` (read up to its zero byte or the end of the file) as its
 // field shows it, or "-" when `at` is not a place inside the file.
 std::u16string NameText(const ImageBytes& image, const uint8_t* at, size_t fieldUnits);
+// The same text put into `text`, reusing the room it already has.
+void AssignNameText(std::u16string& text, const ImageBytes& image, const uint8_t* at,
+                    size_t fieldUnits);

@@ -83,11 +83,15 @@ std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTabl
     return first;
 }
 
-std::u16string FunctionName(const ImageBytes& image, const RvaTranslator& translator,
-                            const NameTables& tables, uint32_t position) {
+void AssignFunctionName(std::u16string& text, const ImageBytes& image,
+                        const RvaTranslator& translator, const NameTables& tables,
+                        uint32_t position) {
     uint32_t nameRva = 0;
-    if (!ReadU32At(image, tables.names, 4 * uint64_t{position}, &nameRva)) return kNoNameText;
-    return NameText(image, TranslateRva(translator, nameRva), kExportFunctionNameField);
+    if (!ReadU32At(image, tables.names, 4 * uint64_t{position}, &nameRva)) {
+        text = kNoNameText;
+        return;
+    }
+    AssignNameText(text, image, TranslateRva(translator, nameRva), kExportFunctionNameField);
 }
 
 }  // namespace
@@ -138,14 +142,19 @@ void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
         {uint64_t{numberOfFunctions}, kNameableIndexCount, EntriesInFile(image, functions, 4)});
     std::vector<uint32_t> firstName = FirstNamePositions(image, tables, indexCount);
 
+    // One row filled anew for each function: its texts keep their room.
+    ExportRow row;
     for (uint32_t i = 0; i < numberOfFunctions; ++i) {
         uint32_t rva = 0;
         if (!ReadU32At(image, functions, 4 * uint64_t{i}, &rva)) break;
         if (rva == 0) continue;  // an empty slot adds no row
-        add({Hex4(base + i), Hex8(rva),
-             i < indexCount && firstName[i] != kUnnamed
-                 ? FunctionName(image, translator, tables, firstName[i])
-                 : kNoNameText});
+        AssignHexText(row.ordinal, base + i, 4);
+        AssignHexText(row.rva, rva, 8);
+        if (i < indexCount && firstName[i] != kUnnamed)
+            AssignFunctionName(row.name, image, translator, tables, firstName[i]);
+        else
+            row.name = kNoNameText;
+        add(std::move(row));
     }
 }
 

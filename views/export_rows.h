@@ -43,6 +43,7 @@ struct ExportRow {
 // lie wholly in the file. A function's name is that of the first ordinal-table
 // entry (in table order) holding its index; there is none without a readable
 // ordinal and name table. Time grows with the table sizes, not their product.
+// Every call gets the same record, filled anew; `add` may move its texts out.
 void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add);
 void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
                         const std::function<void(ExportRow&&)>& add);

@@ -1,15 +1,68 @@
 #include "views/hex_text.h"
 
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// The two digits of every byte value.
+struct ByteDigits {
+    char16_t pairs[256][2];
+};
+
+constexpr ByteDigits MakeByteDigits() {
+    const char16_t digits[] = u"0123456789ABCDEF";
+    ByteDigits table{};
+    for (int b = 0; b < 256; ++b) {
+        table.pairs[b][0] = digits[b >> 4];
+        table.pairs[b][1] = digits[b & 0xF];
+    }
+    return table;
+}
+
+constexpr ByteDigits kByteDigits = MakeByteDigits();
+
+// The digits of `value`, right-aligned in `buffer`; returns how many: all
+// eight are made at once, a byte at a time, then the leading zeros beyond
+// `minDigits` dropped.
+int HexDigits(uint32_t value, int minDigits, char16_t (&buffer)[8]) {
+    for (int i = 0; i < 4; ++i) {
+        const char16_t* pair = kByteDigits.pairs[(value >> (24 - 8 * i)) & 0xFF];
+        buffer[2 * i] = pair[0];
+        buffer[2 * i + 1] = pair[1];
+    }
+    int significant = value == 0 ? 1 : 8 - std::countl_zero(value) / 4;
+    return significant > minDigits ? significant : (minDigits < 8 ? minDigits : 8);
+}
+
+// Puts the units into `text`; a text of the same length (the usual case when
+// one row after another is filled) is overwritten where it is.
+void Put(std::u16string& text, const char16_t* units, size_t count) {
+    if (text.size() == count)
+        std::copy(units, units + count, text.begin());
+    else
+        text.assign(units, count);
+}
+
+}  // namespace
+
 std::u16string HexText(uint32_t value, int minDigits) {
-    static const char16_t kDigits[] = u"0123456789ABCDEF";
     char16_t buffer[8];
-    int count = 0;
-    do {
-        buffer[7 - count++] = kDigits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    while (count < minDigits && count < 8) buffer[7 - count++] = u'0';
+    int count = HexDigits(value, minDigits, buffer);
     return std::u16string(buffer + 8 - count, buffer + 8);
+}
+
+void AssignHexText(std::u16string& text, uint32_t value, int minDigits) {
+    char16_t buffer[8];
+    int count = HexDigits(value, minDigits, buffer);
+    Put(text, buffer + 8 - count, static_cast<size_t>(count));
+}
+
+void AssignPrefixedHex8(std::u16string& text, const char16_t* prefix, uint32_t value) {
+    char16_t buffer[8];
+    int count = HexDigits(value, 8, buffer);
+    text.assign(prefix);
+    text.append(buffer + 8 - count, static_cast<size_t>(count));
 }
 
 std::string Utf8Of(const std::u16string& text) {

@@ -6,6 +6,9 @@
 #include <string>
 
 std::u16string HexText(uint32_t value, int minDigits);
+// The same text put into `text`, reusing the room it already has: a caller
+// that fills one row after another allocates nothing per row.
+void AssignHexText(std::u16string& text, uint32_t value, int minDigits);
 inline std::u16string Hex8(uint32_t value) {
     return HexText(value, 8);
 }
@@ -17,6 +20,7 @@ inline std::u16string Hex4(uint32_t value) {
 inline std::u16string PrefixedHex8(const char16_t* prefix, uint32_t value) {
     return std::u16string(prefix) + Hex8(value);
 }
+void AssignPrefixedHex8(std::u16string& text, const char16_t* prefix, uint32_t value);
 
 // UTF-8 of a UTF-16 text, for the command line and test messages.
 std::string Utf8Of(const std::u16string& text);

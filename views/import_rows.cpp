@@ -69,19 +69,19 @@ void FillThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value,
     const ImageBytes& image = translator.image;
     row->rva = rva;
     row->value = value;
-    row->texts[0] = Hex8(rva);
-    row->texts[1] = Hex8(value);
+    AssignHexText(row->texts[0], rva, 8);
+    AssignHexText(row->texts[1], value, 8);
     if (IsOrdinal(value)) {
         row->kind = ThunkKind::kOrdinal;
         row->texts[2] = kNoNameText;
-        row->texts[3] = PrefixedHex8(u"Ord:", value & 0xFFFF);
+        AssignPrefixedHex8(row->texts[3], u"Ord:", value & 0xFFFF);
         return;
     }
     const uint8_t* hintName = TranslateRva(translator, value);
     if (hintName == nullptr) {
         row->kind = ThunkKind::kMemoryAddress;
         row->texts[2] = kNoNameText;
-        row->texts[3] = PrefixedHex8(u"MemAddr:", value);
+        AssignPrefixedHex8(row->texts[3], u"MemAddr:", value);
         return;
     }
     uint16_t hint = 0;
@@ -92,10 +92,10 @@ void FillThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value,
         return;
     }
     row->kind = ThunkKind::kName;
-    row->texts[2] = Hex4(hint);
-    // A hint in the file's last two bytes leaves no name: NameText gives "-".
-    row->texts[3] =
-        NameText(image, PlaceAt(image, hintName, kNameAfterHint, 0), kImportFunctionNameField);
+    AssignHexText(row->texts[2], hint, 4);
+    // A hint in the file's last two bytes leaves no name: the text is "-".
+    AssignNameText(row->texts[3], image, PlaceAt(image, hintName, kNameAfterHint, 0),
+                   kImportFunctionNameField);
 }
 
 // The array is translated once, at its start; the entries after the first are

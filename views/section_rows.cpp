@@ -42,7 +42,7 @@ void ForEachSectionRow(const ImageBytes& image, const std::function<void(Section
         for (size_t column = 1; column < kSectionColumnCount; ++column) {
             uint32_t value = 0;
             ReadU32At(image, header, kNumberOffsets[column - 1], &value);
-            row.texts[column] = Hex8(value);
+            AssignHexText(row.texts[column], value, 8);
         }
         each(row);
     }

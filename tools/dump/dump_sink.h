@@ -5,13 +5,16 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct OutputSink {
     std::ostream* target = nullptr;
-    std::vector<char> buffer;  // its whole size is usable
+    // Not cleared beforehand: the pages of the buffer a short dump never
+    // reaches are never touched.
+    std::unique_ptr<char[]> buffer;
+    size_t size = 0;
     size_t used = 0;
 };
 
@@ -23,7 +26,7 @@ void FlushSink(OutputSink& sink);
 void Emit(OutputSink& sink, std::string_view text);
 
 inline void Emit(OutputSink& sink, char c) {
-    if (sink.used == sink.buffer.size()) FlushSink(sink);
+    if (sink.used == sink.size) FlushSink(sink);
     sink.buffer[sink.used++] = c;
 }
 

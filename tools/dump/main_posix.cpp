@@ -8,7 +8,9 @@
 #include "dump_command.h"
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    // Only the character set matters: the other categories are not read, and
+    // loading them costs a dozen files at every start.
+    std::setlocale(LC_CTYPE, "");
     // The dump hands over its text in large pieces: no need for stdio's
     // line-by-line synchronisation.
     std::ios::sync_with_stdio(false);
