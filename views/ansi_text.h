@@ -28,6 +28,12 @@ std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count);
 // name such as "GBK"); null or "" returns to the locale's own. False when the
 // name is unknown (the previous choice stays).
 bool SetAnsiCharset(const char* charset);
+
+// The locale's character set is the one the environment names (LC_ALL,
+// LC_CTYPE or LANG), as after setlocale(LC_CTYPE, ""); the locale is loaded
+// when the first name that is not ASCII needs converting, so that a program
+// whose names are all ASCII never loads it.
+void UseEnvironmentCharsetWhenNeeded();
 #endif
 
 // A name as its field shows it: whole when it takes at most fieldUnits - 1

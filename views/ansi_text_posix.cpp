@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 
 #include <string>
 
@@ -10,9 +11,18 @@ namespace {
 
 iconv_t g_Converter = reinterpret_cast<iconv_t>(-1);
 std::string g_Charset;  // empty: the locale's own
+bool g_LoadLocaleWhenNeeded = false;
+
+const char* LocaleCharset() {
+    if (g_LoadLocaleWhenNeeded) {
+        g_LoadLocaleWhenNeeded = false;
+        setlocale(LC_CTYPE, "");
+    }
+    return nl_langinfo(CODESET);
+}
 
 const char* CurrentCharset() {
-    return g_Charset.empty() ? nl_langinfo(CODESET) : g_Charset.c_str();
+    return g_Charset.empty() ? LocaleCharset() : g_Charset.c_str();
 }
 
 iconv_t OpenConverter(const char* charset) {
@@ -29,12 +39,21 @@ bool AllAscii(const uint8_t* bytes, size_t count) {
 
 bool SetAnsiCharset(const char* charset) {
     std::string wanted = charset ? charset : "";
-    iconv_t converter = OpenConverter(wanted.empty() ? nl_langinfo(CODESET) : wanted.c_str());
+    iconv_t converter = OpenConverter(wanted.empty() ? LocaleCharset() : wanted.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) return false;
     if (g_Converter != reinterpret_cast<iconv_t>(-1)) iconv_close(g_Converter);
     g_Converter = converter;
     g_Charset = wanted;
     return true;
+}
+
+void UseEnvironmentCharsetWhenNeeded() {
+    g_LoadLocaleWhenNeeded = true;
+    // A converter for the locale as it was is opened again when needed.
+    if (g_Charset.empty() && g_Converter != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(g_Converter);
+        g_Converter = reinterpret_cast<iconv_t>(-1);
+    }
 }
 
 std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 #include "views/ansi_text.h"
 
 namespace {
@@ -32,6 +36,23 @@ TEST(NameText, ReadsToZeroOrEndOfFileAndDashOutside) {
     EXPECT_EQ(NameText(image, nullptr, 30), u"-");
 }
 
+TEST(NameText, AssignedIntoAnyEarlierTextGivesTheSameText) {
+    std::string bytes = std::string(5000, 'x') + '\0' + "ab" + '\0' + "\xC3\xA9t\xC3\xA9";
+    ImageBytes image{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    const uint8_t* places[] = {image.pBase,        image.pBase + 4990, image.pBase + 5001,
+                               image.pBase + 5004, image.pBase + 5000, nullptr};
+    for (const uint8_t* at : places) {
+        for (size_t field : {9, 30, 100}) {
+            for (const char16_t* before : {u"", u"-", u"some earlier name of some length"}) {
+                std::u16string text = before;
+                AssignNameText(text, image, at, field);
+                EXPECT_EQ(text, NameText(image, at, field)) << field;
+            }
+        }
+    }
+    EXPECT_EQ(NameText(image, image.pBase + 5001, 30), u"ab");
+}
+
 TEST(NameText, LongNameIsCutLikeTheWholeName) {
     std::string name(5000, 'x');
     ImageBytes image{reinterpret_cast<const uint8_t*>(name.data()), name.size()};
@@ -56,6 +77,31 @@ TEST_F(AnsiCharset, DoubleByteNameIsCutOnACharacterBoundary) {
     for (int i = 0; i < 20; ++i) name += "\xD6\xD0";  // twenty "中", forty bytes
     ImageBytes image{reinterpret_cast<const uint8_t*>(name.data()), name.size()};
     EXPECT_EQ(NameText(image, image.pBase, 16), std::u16string(14, u'\u4E2D') + u"\u2026");
+}
+
+// The dump asks for the environment's character set without loading the
+// locale at start: it is loaded when the first name that is not ASCII needs
+// it, and then converts as the environment says.
+TEST_F(AnsiCharset, EnvironmentCharsetIsLoadedWhenTheFirstNameNeedsIt) {
+    ASSERT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
+    const char* before = std::getenv("LC_ALL");
+    std::string saved = before ? before : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    SetAnsiCharset(nullptr);  // the locale's own, which is still the C locale
+    const uint8_t ascii[] = {'a', 'b'};
+    const uint8_t utf8[] = {0xE6, 0xAE, 0xB5};  // "段" in UTF-8
+    EXPECT_NE(AnsiToUtf16(utf8, 3), u"\u6BB5") << "not loaded before it is asked for";
+    SetAnsiCharset(nullptr);
+    UseEnvironmentCharsetWhenNeeded();
+    EXPECT_EQ(AnsiToUtf16(ascii, 2), u"ab");
+    EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C") << "ASCII needs no locale";
+    EXPECT_EQ(AnsiToUtf16(utf8, 3), u"\u6BB5");
+    EXPECT_STRNE(setlocale(LC_CTYPE, nullptr), "C");
+    setlocale(LC_CTYPE, "C");
+    if (before)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST_F(AnsiCharset, InvalidBytesBecomeReplacementCharacters) {

@@ -21,6 +21,28 @@ TEST(HexText, PadsToTheMinimumAndNeverCuts) {
     EXPECT_EQ(HexText(0x2, 8), u"00000002");
 }
 
+// Filling a text that already holds another (a row filled anew) gives the
+// same text as making it afresh, whatever the lengths before and after.
+TEST(HexText, AssignedIntoAnyEarlierTextGivesTheSameText) {
+    const uint32_t values[] = {0,       1,       0xF,        0x10,       0x14C,     0xFFFF,
+                               0x10000, 0xABCDE, 0x7FFFFFFF, 0xDEADBEEF, 0xFFFFFFFF};
+    const char16_t* earlier[] = {u"", u"x", u"0000", u"ZZZZZZZZ", u"a much longer text than any"};
+    for (uint32_t value : values) {
+        for (int digits : {1, 4, 8}) {
+            for (const char16_t* before : earlier) {
+                std::u16string text = before;
+                AssignHexText(text, value, digits);
+                EXPECT_EQ(text, HexText(value, digits)) << value << " " << digits;
+                text = before;
+                AssignPrefixedHex8(text, u"Ord:", value);
+                EXPECT_EQ(text, PrefixedHex8(u"Ord:", value)) << value;
+            }
+        }
+    }
+    EXPECT_EQ(HexText(0xABCDE, 1), u"ABCDE");
+    EXPECT_EQ(HexText(0x14C, 1), u"14C");
+}
+
 // Every field at a distinct value, so that a field read at the wrong offset,
 // with the wrong width or the wrong padding shows.
 TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 1 << 17;
+// Below the size for which the C library maps memory of its own, which
+// would cost two system calls for every dump.
+constexpr size_t kBufferSize = 1 << 16;
 
 // Whether the unit may be written as it is: printable ASCII, and for JSON
 // neither a quote nor a backslash.

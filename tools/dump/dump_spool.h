@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -17,6 +18,7 @@
 class DumpSpool : public std::streambuf {
   public:
     // `memoryBytes`: how much is held in memory before the rest spills over.
+    // The memory is taken as the dumps need it.
     explicit DumpSpool(size_t memoryBytes);
     ~DumpSpool() override;
     DumpSpool(const DumpSpool&) = delete;
@@ -35,9 +37,10 @@ class DumpSpool : public std::streambuf {
   private:
     friend int CommitSpool(DumpSpool& spool, std::ostream& out);
     friend void DiscardSpool(DumpSpool& spool);
+    bool MakeRoom();
     bool Spill();
 
-    char* memory_ = nullptr;
+    std::unique_ptr<char[]> memory_;
     size_t memoryBytes_ = 0;
     int file_ = -1;  // the temporary file, once it is needed
 };

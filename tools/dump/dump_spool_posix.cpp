@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "dump_spool.h"
 
@@ -43,16 +45,29 @@ bool WriteAllAt(int fd, const char* bytes, size_t count, size_t at) {
 
 }  // namespace
 
-// The memory is not touched before it is used: pages the dumps never reach
-// are never made resident.
-DumpSpool::DumpSpool(size_t memoryBytes)
-    : memory_(new char[memoryBytes]), memoryBytes_(memoryBytes) {
-    setp(memory_, memory_ + memoryBytes_);
-}
+// Memory grows as a dump needs it, from a size the heap serves without a
+// mapping of its own: most dumps are a few kilobytes.
+constexpr size_t kFirstMemoryBytes = size_t{1} << 15;
+
+DumpSpool::DumpSpool(size_t memoryBytes) : memoryBytes_(memoryBytes) {}
 
 DumpSpool::~DumpSpool() {
     if (file_ >= 0) close(file_);
-    delete[] memory_;
+}
+
+// More memory while the limit allows, else the memory moves on to the file.
+bool DumpSpool::MakeRoom() {
+    size_t held = static_cast<size_t>(pptr() - pbase());
+    if (held < memoryBytes_) {
+        size_t grown = std::min(memoryBytes_, std::max(kFirstMemoryBytes, 2 * held));
+        std::unique_ptr<char[]> memory(new char[grown]);
+        if (held > 0) std::memcpy(memory.get(), pbase(), held);
+        memory_ = std::move(memory);
+        setp(memory_.get(), memory_.get() + grown);
+        pbump(static_cast<int>(held));
+        return true;
+    }
+    return Spill();
 }
 
 // Moves what memory holds to the end of the temporary file.
@@ -71,12 +86,12 @@ bool DumpSpool::Spill() {
         return false;
     }
     spilled += held;
-    setp(memory_, memory_ + memoryBytes_);
+    setp(pbase(), epptr());
     return true;
 }
 
 DumpSpool::int_type DumpSpool::overflow(int_type c) {
-    if (!Spill()) return traits_type::eof();
+    if (!MakeRoom()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
@@ -87,7 +102,7 @@ DumpSpool::int_type DumpSpool::overflow(int_type c) {
 std::streamsize DumpSpool::xsputn(const char* text, std::streamsize count) {
     std::streamsize done = 0;
     while (done < count) {
-        if (pptr() == epptr() && !Spill()) break;
+        if (pptr() == epptr() && !MakeRoom()) break;
         size_t room = static_cast<size_t>(epptr() - pptr());
         size_t part = std::min(room, static_cast<size_t>(count - done));
         std::memcpy(pptr(), text + done, part);
@@ -102,15 +117,15 @@ int CommitSpool(DumpSpool& spool, std::ostream& out) {
     if (error == 0 && spool.spilled > 0) {
         // The part in memory is written last; the file is read back in
         // pieces through a buffer of its own.
-        char buffer[1 << 16];
+        std::unique_ptr<char[]> buffer(new char[kFirstMemoryBytes]);
         for (off_t at = 0; at < static_cast<off_t>(spool.spilled);) {
-            ssize_t got = pread(spool.file_, buffer, sizeof buffer, at);
+            ssize_t got = pread(spool.file_, buffer.get(), kFirstMemoryBytes, at);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 error = got < 0 ? errno : EIO;
                 break;
             }
-            out.write(buffer, got);
+            out.write(buffer.get(), got);
             at += got;
         }
     }
@@ -127,5 +142,5 @@ void DiscardSpool(DumpSpool& spool) {
     }
     spool.spilled = 0;
     spool.error = 0;
-    spool.setp(spool.memory_, spool.memory_ + spool.memoryBytes_);
+    spool.setp(spool.pbase(), spool.epptr());
 }
