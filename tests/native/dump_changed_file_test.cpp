@@ -303,26 +303,30 @@ TEST(DumpChangedFile, UnchangedFilesDumpAsUsual) {
 // A spool keeps what it is given in order, through any number of spills, and
 // empties itself on Commit and on Discard alike.
 TEST(DumpSpool, HandsOnEverythingInOrderOrNothing) {
-    DumpSpool spool(16);
-    std::ostream held(&spool);
+    DumpSpool spool = MakeDumpSpool(16);
+    ByteTarget held = SpoolTarget(spool);
     std::string expected;
     for (int i = 0; i < 40; ++i) {
         std::string piece = std::to_string(i) + (i % 7 == 0 ? std::string(37, 'x') : "-");
-        held << piece;
+        WriteBytes(held, piece);
         expected += piece;
     }
+    EXPECT_FALSE(held.failed);
     EXPECT_GT(spool.spilled, 0u);
     std::ostringstream out;
-    EXPECT_EQ(CommitSpool(spool, out), 0);
+    ByteTarget outTarget = StreamTarget(out);
+    EXPECT_EQ(CommitSpool(spool, outTarget), 0);
     EXPECT_EQ(out.str(), expected);
     EXPECT_EQ(spool.spilled, 0u);
 
-    held << std::string(100, 'a');
+    WriteBytes(held, std::string(100, 'a'));
     DiscardSpool(spool);
-    held << "bc";
+    WriteBytes(held, "bc");
     std::ostringstream again;
-    EXPECT_EQ(CommitSpool(spool, again), 0);
+    ByteTarget againTarget = StreamTarget(again);
+    EXPECT_EQ(CommitSpool(spool, againTarget), 0);
     EXPECT_EQ(again.str(), "bc");
+    CloseDumpSpool(spool);
 }
 
 // Without a folder for its temporary file, a dump too long for memory cannot

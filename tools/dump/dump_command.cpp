@@ -3,7 +3,6 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "dump_labels.h"
@@ -74,27 +73,27 @@ std::string PathUtf8(const PathString& path) {
 // The windows' own messages stand alone for a lone file, as the program shows
 // them; with several files they follow the file's name.
 void ReportMessage(const FileFraming& framing, const PathString& path, const char16_t* message,
-                   std::ostream& err) {
-    if (framing.several) err << "marrowby-dump: " << PathUtf8(path) << ": ";
-    err << Utf8Of(message) << '\n';
+                   std::string& err) {
+    if (framing.several) err += "marrowby-dump: " + PathUtf8(path) + ": ";
+    err += Utf8Of(message) + '\n';
 }
 
 // The dump's own notes, which name the file when there are several.
 void ReportNote(const FileFraming& framing, const PathString& path, const std::string& note,
-                std::ostream& err) {
-    err << "marrowby-dump: ";
-    if (framing.several) err << PathUtf8(path) << ": ";
-    err << note << '\n';
+                std::string& err) {
+    err += "marrowby-dump: ";
+    if (framing.several) err += PathUtf8(path) + ": ";
+    err += note + '\n';
 }
 
 // Separates this file's dump from the one before it, once it is sure to be written.
 void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathString& path,
-               std::ostream& out) {
+               ByteTarget& out) {
     if (framing.several) {
         if (arguments.json)
-            out << (framing.firstWritten ? ",\n" : "");
+            WriteBytes(out, framing.firstWritten ? ",\n" : "");
         else
-            out << (framing.firstWritten ? "\n" : "") << "==> " << PathUtf8(path) << " <==\n";
+            WriteBytes(out, (framing.firstWritten ? "\n==> " : "==> ") + PathUtf8(path) + " <==\n");
     }
     framing.firstWritten = true;
 }
@@ -111,7 +110,7 @@ bool FindModuleRow(const RvaTranslator& translator, uint32_t row, ImportModuleRo
 }
 
 int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
-               size_t thunkRowLimit, FileFraming& framing, std::ostream& out, std::ostream& err) {
+               size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err) {
     std::string fileName = PathUtf8(path);
     const std::string* label = framing.several ? &fileName : nullptr;
     if (!arguments.oneModule) {
@@ -156,16 +155,10 @@ bool IsStandardInput(const PathString& path) {
     return path.size() == 1 && path[0] == '-';
 }
 
-bool ReadWhole(std::istream& in, std::vector<uint8_t>* bytes) {
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
-    return !in.bad();
-}
-
-bool LoadFile(const PathString& path, std::istream* in, LoadedFile* file) {
+bool LoadFile(const PathString& path, const ByteSource* in, LoadedFile* file) {
     if (IsStandardInput(path)) {
-        if (in == nullptr || !ReadWhole(*in, &file->bytes) || file->bytes.empty()) return false;
+        if (in == nullptr || !in->readAll(in->from, &file->bytes) || file->bytes.empty())
+            return false;
         file->image = {file->bytes.data(), file->bytes.size()};
         return true;
     }
@@ -178,28 +171,31 @@ bool LoadFile(const PathString& path, std::istream* in, LoadedFile* file) {
 // while it was read. On Windows a mapped file cannot change: the dump goes
 // straight to the output there.
 struct FileOutput {
-    std::ostream* out = nullptr;
+    ByteTarget* out = nullptr;
 #ifndef _WIN32
     DumpSpool* spool = nullptr;
-    std::ostream* held = nullptr;
 #endif
 };
 
 int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thunkRowLimit,
-              FileFraming& framing, std::istream* in, const FileOutput& output, std::ostream& err) {
+              FileFraming& framing, const ByteSource* in, const FileOutput& output,
+              ByteTarget& err) {
     LoadedFile file;
     if (!LoadFile(path, in, &file)) {
-        ReportMessage(framing, path, kLoadFailedMessage, err);
+        std::string message;
+        ReportMessage(framing, path, kLoadFailedMessage, message);
+        WriteBytes(err, message);
         return kExitLoadFailed;
     }
     if (g_DumpFileLoaded != nullptr) g_DumpFileLoaded(path);
     // Nothing made from the file is let out before the file is known not to
     // have changed meanwhile: neither the dump nor the messages about it.
-    std::ostream* fileOut = output.out;
+    ByteTarget* fileOut = output.out;
 #ifndef _WIN32
-    if (file.mapped.pBase != nullptr) fileOut = output.held;
+    ByteTarget held = SpoolTarget(*output.spool);
+    if (file.mapped.pBase != nullptr) fileOut = &held;
 #endif
-    std::ostringstream notes;
+    std::string notes;
     FileFraming after = framing;
     int status = kExitNotPe;
     if (IsPeImage(file.image))
@@ -209,53 +205,53 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     bool changed = MappedImageChanged(&file.mapped) != 0;
     CloseMappedImage(&file.mapped);
 #ifndef _WIN32
-    if (fileOut == output.held) {
+    if (fileOut == &held) {
         int error = 0;
         if (changed)
             DiscardSpool(*output.spool);
         else
             error = CommitSpool(*output.spool, *output.out);
-        output.held->clear();
         if (error != 0) {
-            err << "marrowby-dump: " << PathUtf8(path)
-                << ": its dump could not be held back in a temporary file: " << std::strerror(error)
-                << '\n';
+            WriteBytes(err, "marrowby-dump: " + PathUtf8(path) +
+                                ": its dump could not be held back in a temporary file: " +
+                                std::strerror(error) + "\n");
             return kExitWriteFailed;
         }
     }
 #endif
     if (changed) {
-        err << "marrowby-dump: " << PathUtf8(path)
-            << ": the file changed while it was being read; its dump is left out\n";
+        WriteBytes(err, "marrowby-dump: " + PathUtf8(path) +
+                            ": the file changed while it was being read; its dump is left out\n");
         return kExitFileChanged;
     }
     framing = after;
-    err << notes.str();
+    WriteBytes(err, notes);
     return status;
 }
 
-int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, std::istream* in,
-               std::ostream& out, std::ostream& err) {
+int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, const ByteSource* in,
+               ByteTarget& out, ByteTarget& err) {
     FileFraming framing;
     framing.several = arguments.paths.size() > 1;
     FileOutput output;
     output.out = &out;
 #ifndef _WIN32
-    DumpSpool spool(kSpoolMemoryBytes);
-    std::ostream held(&spool);
+    DumpSpool spool = MakeDumpSpool(kSpoolMemoryBytes);
     output.spool = &spool;
-    output.held = &held;
 #endif
     // Several JSON dumps form one array, also when some or all files fail, so
     // that a script always reads one JSON value.
-    if (framing.several && arguments.json) out << "[\n";
+    if (framing.several && arguments.json) WriteBytes(out, "[\n");
     int status = kExitDone;
     for (const PathString& path : arguments.paths) {
         int fileStatus = RunOnFile(path, arguments, thunkRowLimit, framing, in, output, err);
         if (status == kExitDone) status = fileStatus;
-        if (!out) break;  // the rest could not be written either
+        if (out.failed) break;  // the rest could not be written either
     }
-    if (framing.several && arguments.json) out << "]\n";
+    if (framing.several && arguments.json) WriteBytes(out, "]\n");
+#ifndef _WIN32
+    CloseDumpSpool(spool);
+#endif
     return status;
 }
 
@@ -285,20 +281,34 @@ bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* pars
     return !parsed->paths.empty() || parsed->help;
 }
 
-int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
-            size_t thunkRowLimit, std::istream* in) {
+int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
+            size_t thunkRowLimit, const ByteSource* in) {
     DumpArguments arguments;
     if (!ParseDumpArguments(args, &arguments)) {
-        err << kUsage;
+        WriteBytes(err, kUsage);
         return kExitUsage;
     }
     int status = kExitDone;
     if (arguments.help) {
-        out << kUsage;
+        WriteBytes(out, kUsage);
     } else {
         status = RunOnFiles(arguments, thunkRowLimit, in, out, err);
     }
-    if (!out.flush()) {
+    if (out.failed) {
+        WriteBytes(err, "marrowby-dump: the output cannot be written\n");
+        return kExitWriteFailed;
+    }
+    return status;
+}
+
+int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
+            size_t thunkRowLimit, std::istream* in) {
+    ByteTarget outTarget = StreamTarget(out);
+    ByteTarget errTarget = StreamTarget(err);
+    ByteSource source;
+    if (in != nullptr) source = StreamSource(*in);
+    int status = RunDump(args, outTarget, errTarget, thunkRowLimit, in ? &source : nullptr);
+    if (status != kExitWriteFailed && !out.flush()) {
         err << "marrowby-dump: the output cannot be written\n";
         return kExitWriteFailed;
     }

@@ -41,6 +41,9 @@ bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* pars
 // `err`; the file "-" is read from `in` (none: it cannot be loaded). Returns
 // the exit status. With several files, each file that loads is dumped in turn
 // and the status is that of the first file that failed (0 when none did).
+int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
+            size_t thunkRowLimit, const ByteSource* in);
+// The same with streams.
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
             size_t thunkRowLimit = kThunkRowLimit, std::istream* in = nullptr);
 

@@ -4,7 +4,6 @@
 // The long lists are written row by row, never held whole.
 #include <array>
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -160,7 +159,7 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
 
 }  // namespace
 
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out,
                          const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
@@ -183,7 +182,7 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ost
 }
 
 void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
-                     std::ostream& out, const std::string* fileName) {
+                     ByteTarget& out, const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
         EmitMember(sink, "file", true);
@@ -200,4 +199,10 @@ void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& mod
     EndList(thunks);
     Emit(sink, "}\n");
     FlushSink(sink);
+}
+
+DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+                         const std::string* fileName) {
+    ByteTarget target = StreamTarget(out);
+    return WriteJsonDump(image, thunkRowLimit, target, fileName);
 }

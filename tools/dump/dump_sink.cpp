@@ -1,7 +1,6 @@
 #include "dump_sink.h"
 
 #include <cstring>
-#include <ostream>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -74,7 +73,7 @@ bool AppendPlain(OutputSink& sink, const std::u16string& text) {
 
 }  // namespace
 
-OutputSink MakeOutputSink(std::ostream& target) {
+OutputSink MakeOutputSink(ByteTarget& target) {
     OutputSink sink;
     sink.target = &target;
     sink.buffer.reset(new char[kBufferSize]);
@@ -83,14 +82,14 @@ OutputSink MakeOutputSink(std::ostream& target) {
 }
 
 void FlushSink(OutputSink& sink) {
-    sink.target->write(sink.buffer.get(), static_cast<std::streamsize>(sink.used));
+    WriteBytes(*sink.target, sink.buffer.get(), sink.used);
     sink.used = 0;
 }
 
 void Emit(OutputSink& sink, std::string_view text) {
     if (text.size() > sink.size - sink.used) FlushSink(sink);
     if (text.size() > sink.size) {
-        sink.target->write(text.data(), static_cast<std::streamsize>(text.size()));
+        WriteBytes(*sink.target, text);
         return;
     }
     std::memcpy(sink.buffer.get() + sink.used, text.data(), text.size());

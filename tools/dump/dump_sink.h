@@ -1,16 +1,17 @@
-// Output gathered in a fixed buffer and handed to its stream in large pieces,
+// Output gathered in a fixed buffer and handed to its target in large pieces,
 // so that a dump of a hundred thousand rows costs a few writes, not one per
 // line, and appending a text costs no allocation.
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "byte_target.h"
+
 struct OutputSink {
-    std::ostream* target = nullptr;
+    ByteTarget* target = nullptr;
     // Not cleared beforehand: the pages of the buffer a short dump never
     // reaches are never touched.
     std::unique_ptr<char[]> buffer;
@@ -18,9 +19,9 @@ struct OutputSink {
     size_t used = 0;
 };
 
-OutputSink MakeOutputSink(std::ostream& target);
+OutputSink MakeOutputSink(ByteTarget& target);
 
-// Hands everything gathered to the stream.
+// Hands everything gathered to the target.
 void FlushSink(OutputSink& sink);
 
 void Emit(OutputSink& sink, std::string_view text);

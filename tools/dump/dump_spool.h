@@ -11,44 +11,32 @@
 
 #include <cstddef>
 #include <memory>
-#include <ostream>
-#include <streambuf>
-#include <string>
 
-class DumpSpool : public std::streambuf {
-  public:
-    // `memoryBytes`: how much is held in memory before the rest spills over.
-    // The memory is taken as the dumps need it.
-    explicit DumpSpool(size_t memoryBytes);
-    ~DumpSpool() override;
-    DumpSpool(const DumpSpool&) = delete;
-    DumpSpool& operator=(const DumpSpool&) = delete;
+#include "byte_target.h"
 
-    // The error (errno) that stopped the spool from keeping what it was
-    // given, or 0. A stream over a spool that failed goes bad.
-    int error = 0;
-    // Bytes handed on to the temporary file since the last Commit or Discard.
-    size_t spilled = 0;
-
-  protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* text, std::streamsize count) override;
-
-  private:
-    friend int CommitSpool(DumpSpool& spool, std::ostream& out);
-    friend void DiscardSpool(DumpSpool& spool);
-    bool MakeRoom();
-    bool Spill();
-
-    std::unique_ptr<char[]> memory_;
-    size_t memoryBytes_ = 0;
-    int file_ = -1;  // the temporary file, once it is needed
+struct DumpSpool {
+    size_t memoryLimit = 0;  // bytes held in memory before the rest spills over
+    // Taken as the dumps need it: most are a few kilobytes.
+    std::unique_ptr<char[]> memory;
+    size_t memorySize = 0;
+    size_t held = 0;     // bytes in memory
+    size_t spilled = 0;  // bytes in the temporary file, which come first
+    int file = -1;       // the temporary file, once it is needed
+    int error = 0;       // the errno that stopped the spool from keeping everything
 };
+
+DumpSpool MakeDumpSpool(size_t memoryLimit);
+// Closes the temporary file.
+void CloseDumpSpool(DumpSpool& spool);
+
+// A target that appends to the spool. It fails once the spool cannot keep
+// what it is given.
+ByteTarget SpoolTarget(DumpSpool& spool);
 
 // Writes everything the spool holds to `out`, in order, and empties it.
 // Returns 0, or the error (errno) that kept the spool from holding all of it
 // (nothing is written then) or from reading its temporary file back.
-int CommitSpool(DumpSpool& spool, std::ostream& out);
+int CommitSpool(DumpSpool& spool, ByteTarget& out);
 
 // Empties the spool without writing anything; it can be used again.
 void DiscardSpool(DumpSpool& spool);

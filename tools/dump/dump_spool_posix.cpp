@@ -13,6 +13,9 @@
 
 namespace {
 
+// Memory grows from a size the heap serves without a mapping of its own.
+constexpr size_t kFirstMemoryBytes = size_t{1} << 15;
+
 // Where the temporary file goes: TMPDIR as usual, else /tmp.
 std::string TemporaryFolder() {
     const char* folder = getenv("TMPDIR");
@@ -43,104 +46,101 @@ bool WriteAllAt(int fd, const char* bytes, size_t count, size_t at) {
     return true;
 }
 
-}  // namespace
-
-// Memory grows as a dump needs it, from a size the heap serves without a
-// mapping of its own: most dumps are a few kilobytes.
-constexpr size_t kFirstMemoryBytes = size_t{1} << 15;
-
-DumpSpool::DumpSpool(size_t memoryBytes) : memoryBytes_(memoryBytes) {}
-
-DumpSpool::~DumpSpool() {
-    if (file_ >= 0) close(file_);
-}
-
-// More memory while the limit allows, else the memory moves on to the file.
-bool DumpSpool::MakeRoom() {
-    size_t held = static_cast<size_t>(pptr() - pbase());
-    if (held < memoryBytes_) {
-        size_t grown = std::min(memoryBytes_, std::max(kFirstMemoryBytes, 2 * held));
-        std::unique_ptr<char[]> memory(new char[grown]);
-        if (held > 0) std::memcpy(memory.get(), pbase(), held);
-        memory_ = std::move(memory);
-        setp(memory_.get(), memory_.get() + grown);
-        pbump(static_cast<int>(held));
-        return true;
-    }
-    return Spill();
-}
-
 // Moves what memory holds to the end of the temporary file.
-bool DumpSpool::Spill() {
-    if (error != 0) return false;
-    if (file_ < 0) {
-        file_ = OpenUnnamedFile();
-        if (file_ < 0) {
-            error = errno;
+bool Spill(DumpSpool& spool) {
+    if (spool.file < 0) {
+        spool.file = OpenUnnamedFile();
+        if (spool.file < 0) {
+            spool.error = errno;
             return false;
         }
     }
-    size_t held = static_cast<size_t>(pptr() - pbase());
-    if (!WriteAllAt(file_, pbase(), held, spilled)) {
-        error = errno != 0 ? errno : EIO;
+    if (!WriteAllAt(spool.file, spool.memory.get(), spool.held, spool.spilled)) {
+        spool.error = errno != 0 ? errno : EIO;
         return false;
     }
-    spilled += held;
-    setp(pbase(), epptr());
+    spool.spilled += spool.held;
+    spool.held = 0;
     return true;
 }
 
-DumpSpool::int_type DumpSpool::overflow(int_type c) {
-    if (!MakeRoom()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
+// Room for at least one more byte: more memory while the limit allows, else
+// the memory moves on to the file.
+bool MakeRoom(DumpSpool& spool) {
+    if (spool.memorySize < spool.memoryLimit) {
+        size_t grown =
+            std::min(spool.memoryLimit, std::max(kFirstMemoryBytes, 2 * spool.memorySize));
+        std::unique_ptr<char[]> memory(new char[grown]);
+        if (spool.held > 0) std::memcpy(memory.get(), spool.memory.get(), spool.held);
+        spool.memory = std::move(memory);
+        spool.memorySize = grown;
+        return true;
     }
-    return traits_type::not_eof(c);
+    return Spill(spool);
 }
 
-std::streamsize DumpSpool::xsputn(const char* text, std::streamsize count) {
-    std::streamsize done = 0;
-    while (done < count) {
-        if (pptr() == epptr() && !MakeRoom()) break;
-        size_t room = static_cast<size_t>(epptr() - pptr());
-        size_t part = std::min(room, static_cast<size_t>(count - done));
-        std::memcpy(pptr(), text + done, part);
-        pbump(static_cast<int>(part));
-        done += static_cast<std::streamsize>(part);
+bool WriteToSpool(void* to, const char* bytes, size_t count) {
+    DumpSpool& spool = *static_cast<DumpSpool*>(to);
+    while (count > 0) {
+        if (spool.error != 0) return false;
+        if (spool.held == spool.memorySize && !MakeRoom(spool)) return false;
+        size_t part = std::min(count, spool.memorySize - spool.held);
+        std::memcpy(spool.memory.get() + spool.held, bytes, part);
+        spool.held += part;
+        bytes += part;
+        count -= part;
     }
-    return done;
+    return true;
 }
 
-int CommitSpool(DumpSpool& spool, std::ostream& out) {
+}  // namespace
+
+DumpSpool MakeDumpSpool(size_t memoryLimit) {
+    DumpSpool spool;
+    spool.memoryLimit = memoryLimit;
+    return spool;
+}
+
+void CloseDumpSpool(DumpSpool& spool) {
+    if (spool.file >= 0) close(spool.file);
+    spool.file = -1;
+}
+
+ByteTarget SpoolTarget(DumpSpool& spool) {
+    ByteTarget target;
+    target.write = WriteToSpool;
+    target.to = &spool;
+    return target;
+}
+
+int CommitSpool(DumpSpool& spool, ByteTarget& out) {
     int error = spool.error;
     if (error == 0 && spool.spilled > 0) {
         // The part in memory is written last; the file is read back in
         // pieces through a buffer of its own.
         std::unique_ptr<char[]> buffer(new char[kFirstMemoryBytes]);
         for (off_t at = 0; at < static_cast<off_t>(spool.spilled);) {
-            ssize_t got = pread(spool.file_, buffer.get(), kFirstMemoryBytes, at);
+            ssize_t got = pread(spool.file, buffer.get(), kFirstMemoryBytes, at);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 error = got < 0 ? errno : EIO;
                 break;
             }
-            out.write(buffer.get(), got);
+            WriteBytes(out, buffer.get(), static_cast<size_t>(got));
             at += got;
         }
     }
-    if (error == 0) out.write(spool.pbase(), spool.pptr() - spool.pbase());
+    if (error == 0) WriteBytes(out, spool.memory.get(), spool.held);
     DiscardSpool(spool);
     return error;
 }
 
 void DiscardSpool(DumpSpool& spool) {
-    if (spool.file_ >= 0 && spool.spilled > 0 && ftruncate(spool.file_, 0) != 0) {
+    if (spool.file >= 0 && spool.spilled > 0 && ftruncate(spool.file, 0) != 0) {
         // A file that cannot be emptied is dropped; the next spill makes another.
-        close(spool.file_);
-        spool.file_ = -1;
+        CloseDumpSpool(spool);
     }
     spool.spilled = 0;
+    spool.held = 0;
     spool.error = 0;
-    spool.setp(spool.pbase(), spool.epptr());
 }

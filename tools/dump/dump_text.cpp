@@ -2,7 +2,6 @@
 // field is its label and its text, a list is its column headings and then
 // its rows, every cell separated by a tab.
 #include <array>
-#include <ostream>
 #include <string>
 
 #include "dump_labels.h"
@@ -167,7 +166,7 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
 
 }  // namespace
 
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out) {
+DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     EmitHeaderSummary(sink, image);
     Emit(sink, '\n');
@@ -190,7 +189,7 @@ DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ost
 }
 
 void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
-                     std::ostream& out) {
+                     ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     EmitModuleListHeading(sink);
     EmitRow(sink, module.texts);
@@ -199,4 +198,9 @@ void WriteTextModule(const RvaTranslator& translator, uint32_t row, const Import
     ForEachThunkRow(translator, module.descriptor, SIZE_MAX,
                     [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); });
     FlushSink(sink);
+}
+
+DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out) {
+    ByteTarget target = StreamTarget(out);
+    return WriteTextDump(image, thunkRowLimit, target);
 }

@@ -1,6 +1,7 @@
 // marrowby-dump on POSIX: the locale's character set stands for the ANSI
 // code page in which names are read.
-#include <iostream>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -12,5 +13,9 @@ int main(int argc, char** argv) {
     // most runs never load the locale at all.
     UseEnvironmentCharsetWhenNeeded();
     std::vector<PathString> args(argv + 1, argv + argc);
-    return RunDump(args, std::cout, std::cerr, kThunkRowLimit, &std::cin);
+    // Straight to the file descriptors: no C++ streams are ever set up.
+    ByteTarget out = DescriptorTarget(STDOUT_FILENO);
+    ByteTarget err = DescriptorTarget(STDERR_FILENO);
+    ByteSource in = DescriptorSource(STDIN_FILENO);
+    return RunDump(args, out, err, kThunkRowLimit, &in);
 }

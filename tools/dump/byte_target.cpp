@@ -1,0 +1,87 @@
+#include "byte_target.h"
+
+#include <istream>
+#include <ostream>
+
+#ifndef _WIN32
+#include <errno.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool WriteToStream(void* to, const char* bytes, size_t count) {
+    std::ostream& out = *static_cast<std::ostream*>(to);
+    out.write(bytes, static_cast<std::streamsize>(count));
+    return static_cast<bool>(out);
+}
+
+bool ReadAllFromStream(void* from, std::vector<uint8_t>* bytes) {
+    std::istream& in = *static_cast<std::istream*>(from);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
+    return !in.bad();
+}
+
+#ifndef _WIN32
+// The descriptor travels in the pointer itself.
+void* PointerOf(int fd) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(fd));
+}
+
+int DescriptorOf(void* pointer) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(pointer));
+}
+
+bool WriteToDescriptor(void* to, const char* bytes, size_t count) {
+    int fd = DescriptorOf(to);
+    while (count > 0) {
+        ssize_t done = write(fd, bytes, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        count -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+bool ReadAllFromDescriptor(void* from, std::vector<uint8_t>* bytes) {
+    int fd = DescriptorOf(from);
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes->insert(bytes->end(), buffer, buffer + got);
+    }
+}
+#endif
+
+}  // namespace
+
+ByteTarget StreamTarget(std::ostream& out) {
+    ByteTarget target;
+    target.write = WriteToStream;
+    target.to = &out;
+    target.failed = !out;
+    return target;
+}
+
+ByteSource StreamSource(std::istream& in) {
+    return {ReadAllFromStream, &in};
+}
+
+#ifndef _WIN32
+ByteTarget DescriptorTarget(int fd) {
+    ByteTarget target;
+    target.write = WriteToDescriptor;
+    target.to = PointerOf(fd);
+    return target;
+}
+
+ByteSource DescriptorSource(int fd) {
+    return {ReadAllFromDescriptor, PointerOf(fd)};
+}
+#endif

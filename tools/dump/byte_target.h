@@ -1,0 +1,42 @@
+// Where the dump's bytes go and where "-" is read from, without C++ streams:
+// the program writes to its file descriptors directly, so that a run never
+// sets up the streams' locale machinery, which costs more at start-up than
+// the dump of a typical DLL. The tests and the Windows program hand in
+// streams through the adapters below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+struct ByteTarget {
+    // Writes all the bytes, or returns false.
+    bool (*write)(void* to, const char* bytes, size_t count) = nullptr;
+    void* to = nullptr;
+    bool failed = false;  // a write failed: nothing more is written
+};
+
+inline void WriteBytes(ByteTarget& target, const char* bytes, size_t count) {
+    if (!target.failed && count > 0 && !target.write(target.to, bytes, count)) target.failed = true;
+}
+
+inline void WriteBytes(ByteTarget& target, std::string_view text) {
+    WriteBytes(target, text.data(), text.size());
+}
+
+// Reads everything there is to read into `bytes`; false on a read error.
+struct ByteSource {
+    bool (*readAll)(void* from, std::vector<uint8_t>* bytes) = nullptr;
+    void* from = nullptr;
+};
+
+ByteTarget StreamTarget(std::ostream& out);
+ByteSource StreamSource(std::istream& in);
+
+#ifndef _WIN32
+// The open file descriptor `fd`.
+ByteTarget DescriptorTarget(int fd);
+ByteSource DescriptorSource(int fd);
+#endif
