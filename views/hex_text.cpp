@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -22,15 +23,18 @@ constexpr ByteDigits MakeByteDigits() {
 
 constexpr ByteDigits kByteDigits = MakeByteDigits();
 
+void PutByteDigits(uint32_t byte, char16_t* at) {
+    std::memcpy(at, kByteDigits.pairs[byte & 0xFF], sizeof kByteDigits.pairs[0]);
+}
+
 // The digits of `value`, right-aligned in `buffer`; returns how many: all
 // eight are made at once, a byte at a time, then the leading zeros beyond
 // `minDigits` dropped.
 int HexDigits(uint32_t value, int minDigits, char16_t (&buffer)[8]) {
-    for (int i = 0; i < 4; ++i) {
-        const char16_t* pair = kByteDigits.pairs[(value >> (24 - 8 * i)) & 0xFF];
-        buffer[2 * i] = pair[0];
-        buffer[2 * i + 1] = pair[1];
-    }
+    PutByteDigits(value >> 24, buffer);
+    PutByteDigits(value >> 16, buffer + 2);
+    PutByteDigits(value >> 8, buffer + 4);
+    PutByteDigits(value, buffer + 6);
     int significant = value == 0 ? 1 : 8 - std::countl_zero(value) / 4;
     return significant > minDigits ? significant : (minDigits < 8 ? minDigits : 8);
 }

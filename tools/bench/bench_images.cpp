@@ -58,6 +58,35 @@ PeBuilder ManyImportsImage(uint32_t modules, uint32_t thunksPerModule) {
     return pe;
 }
 
+PeBuilder SharedThunkArrayImage(uint32_t descriptors, uint32_t arrayEntries) {
+    constexpr uint32_t kNames = 1000;
+    constexpr uint32_t kNameBytes = 16;  // "m00000.dll" and "Import000", padded
+    constexpr uint32_t kHintNameBytes = 2 + kNameBytes;
+    const uint32_t descriptorBytes = sizeof(pe::IMAGE_IMPORT_DESCRIPTOR) * (descriptors + 1);
+    const uint32_t moduleNames = kImportSectionRva + descriptorBytes;
+    const uint32_t hintNames = moduleNames + kNameBytes * descriptors;
+    const uint32_t array = hintNames + kHintNameBytes * kNames;
+    const uint32_t end = array + 4 * (arrayEntries + 1);
+    PeBuilder pe = MakeImportImage(kImportSectionRva, end - kImportSectionRva);
+    char text[32];
+    for (uint32_t d = 0; d < descriptors; ++d) {
+        std::snprintf(text, sizeof text, "m%05u.dll", d);
+        PutTextAtRva(pe, moduleNames + kNameBytes * d, text);
+        PutImportDescriptor(pe, kImportSectionRva, d,
+                            {array, 0, 0, moduleNames + kNameBytes * d, array});
+    }
+    std::vector<uint32_t> entries(arrayEntries);
+    for (uint32_t n = 0; n < kNames; ++n) {
+        std::snprintf(text, sizeof text, "Import%03u", n);
+        PutHintName(pe, hintNames + kHintNameBytes * n, static_cast<uint16_t>(n), text);
+    }
+    for (uint32_t e = 0; e < arrayEntries; ++e)
+        entries[e] = hintNames + kHintNameBytes * (e % kNames);
+    PutThunks(pe, array, entries);
+    SetDirectory(pe, pe::kDirectoryImport, kImportSectionRva, descriptorBytes);
+    return pe;
+}
+
 void CompleteHeadersForOtherTools(PeBuilder& pe) {
     ImageBytes image = ImageOf(pe);
     SectionTable table = GetSectionTable(image);

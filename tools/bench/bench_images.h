@@ -24,6 +24,12 @@ PeBuilder ManySectionsImage(uint32_t count);
 // one with a lookup table and an address table.
 PeBuilder ManyImportsImage(uint32_t modules, uint32_t thunksPerModule);
 
+// `descriptors` import descriptors that all share one lookup array of
+// `arrayEntries` named imports (a thousand names, over and over), each with a
+// name of its own: the shape of a hostile file whose thunk lists add up to
+// billions of rows, which a dump stops at its thunk-row limit.
+PeBuilder SharedThunkArrayImage(uint32_t descriptors, uint32_t arrayEntries);
+
 // The headers that other PE tools expect of a DLL (image base, alignments,
 // SizeOfImage, SizeOfHeaders, subsystem, DLL characteristic): the windows
 // do not need them, but a comparison with other tools does.
