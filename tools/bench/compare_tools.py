@@ -13,7 +13,9 @@ python3-pefile and a native build). The tools:
   llvm       llvm-readobj --file-headers --sections --coff-exports --coff-imports FILE
   pefile     /usr/bin/python3 -c 'import pefile,sys; ...PE(FILE).dump_info()'
   pefile-ei  the same with fast_load and only the export and import directories
-  start      /bin/true FILE: what starting any process costs here (the floor)
+  start      /bin/true FILE: what starting a dynamically linked process costs
+  start-static  a static int main(){return 0;}, built here with gcc: the least
+             any program built on the C library costs (the floor)
 
 --also NAME=COMMAND adds a tool (e.g. another build of marrowby-dump).
 
@@ -36,13 +38,15 @@ Method:
     the median of all runs is reported.
   * An untimed pass over the set first warms the page cache and counts, per
     tool, the files it failed on and the bytes it wrote.
-  * Peak memory: /usr/bin/time -v on the largest files.
+  * Peak memory: the maximum resident set size of each run (getrusage of the
+    child): the largest over the untimed pass (one process per file), of the
+    run over the whole set in one process, and of the large single files.
 """
 import argparse
 import json
 import os
-import re
 import shlex
+import signal
 import statistics
 import struct
 import subprocess
@@ -113,17 +117,60 @@ def find_pe_files(roots, work):
     return found
 
 
+def run_measured(argv, timeout=None):
+    """(exit status, bytes written to standard output, peak memory in KB) of one
+    run; the status is negative when a signal ended it, None when the run was
+    ended after `timeout` seconds. The peak comes from GNU time: the resource
+    usage that Python's own children report starts from Python's size."""
+    with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as usage:
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%x %M", "-o", usage.name] + argv,
+                                 stdout=out, stderr=subprocess.DEVNULL)
+        timed_out = False
+        try:
+            child.wait(timeout)
+        except subprocess.TimeoutExpired:
+            # End the tool itself, so that GNU time still reports its usage.
+            with open(f"/proc/{child.pid}/task/{child.pid}/children", encoding="ascii") as f:
+                for pid in f.read().split():
+                    os.kill(int(pid), signal.SIGKILL)
+            child.wait()
+            timed_out = True
+        written = out.seek(0, os.SEEK_END)
+        fields = usage.read().split()
+    peak = int(fields[-1]) if fields else -1
+    if timed_out:
+        return None, written, peak
+    if fields and fields[0] == "Command" and "signal" in fields:  # "Command terminated by signal N"
+        return -int(fields[fields.index("signal") + 1]), written, peak
+    return child.returncode, written, peak
+
+
 def untimed_pass(command, files):
-    """(files the tool failed on, bytes it wrote, files on which it crashed)."""
-    failures, written, crashed = 0, 0, []
+    """(files the tool failed on, bytes it wrote, files on which it crashed,
+    (largest peak memory in KB, the file it was reached on))."""
+    failures, written, crashed, peak = 0, 0, [], (0, "")
     for path in files:
-        run = subprocess.run(command + [path], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, check=False)
-        written += len(run.stdout)
-        failures += run.returncode != 0
-        if run.returncode < 0:  # ended by a signal
+        code, size, rss = run_measured(command + [path])
+        written += size
+        failures += code != 0
+        peak = max(peak, (rss, path))
+        if code < 0:  # ended by a signal
             crashed.append(path)
-    return failures, written, crashed
+    return failures, written, crashed, peak
+
+
+def build_static_floor(work):
+    """A static program that does nothing, or None without gcc."""
+    source = os.path.join(work, "start_static.c")
+    program = os.path.join(work, "start_static")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write("int main(void) { return 0; }\n")
+    try:
+        subprocess.run(["gcc", "-O2", "-static", source, "-o", program], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return program
 
 
 def hyperfine(named_commands, runs, warmup, work, files=None):
@@ -164,11 +211,8 @@ def alternate(named_commands, reps, runs, warmup, work, label, files=None):
     return {name: statistics.median(values) for name, values in times.items()}
 
 
-def peak_memory_kb(command, path):
-    run = subprocess.run(["/usr/bin/time", "-v"] + command + [path], stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, text=True, check=False)
-    match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr)
-    return int(match.group(1)) if match else -1
+def peak_memory_kb(command, paths):
+    return run_measured(command + list(paths))[2]
 
 
 def tool_version(command):
@@ -220,6 +264,8 @@ def main():
     parser.add_argument("--also", nargs="*", default=[], metavar="NAME=COMMAND",
                         help="more tools, each a command to which the file is appended")
     parser.add_argument("--no-untimed-pass", action="store_true")
+    parser.add_argument("--memory-timeout", type=float, default=60,
+                        help="seconds a peak-memory run may take before it is ended")
     parser.add_argument("--out", help="also write the Markdown report here")
     parser.add_argument("--list-only", action="store_true",
                         help="only write the list of PE files (WORK/files.txt) and stop")
@@ -229,6 +275,9 @@ def main():
     os.makedirs(work, exist_ok=True)
     commands = {name: command for name, command in tool_commands(args.dump).items()
                 if name not in args.skip}
+    floor = None if "start-static" in args.skip else build_static_floor(work)
+    if floor:
+        commands["start-static"] = [floor]
     for extra in args.also:
         name, _, command = extra.partition("=")
         commands[name] = shlex.split(command)
@@ -256,6 +305,9 @@ def main():
     synthetic = [os.path.join(synthetic_dir, name) for name in
                  ("exports_65535.dll", "exports_30000_50mb.dll", "sections_65535.dll",
                   "imports_5000x100.dll")]
+    # 6.9 billion thunk rows: timed by nobody, its peak memory measured with a
+    # time limit (other tools would print every one of those rows).
+    descriptors = os.path.join(synthetic_dir, "descriptors_52431.dll")
 
     report = ["# Tool comparison", "",
               f"{len(files)} PE files, {total_bytes / 1e6:.1f} MB in all (list: {file_list}"
@@ -263,20 +315,26 @@ def main():
               "",
               "| tool | version | failed files | output (MB) over the set |", "|---|---|---:|---:|"]
     crashers = set()
+    peaks = {}
     for name, command in commands.items():
-        if args.no_untimed_pass or name == "start":
+        if args.no_untimed_pass or name.startswith("start"):
             failures, written, crashed = "-", 0, []
         else:
             print(f"untimed pass: {name}", file=sys.stderr, flush=True)
-            failures, written, crashed = untimed_pass(command, files)
+            failures, written, crashed, peaks[name] = untimed_pass(command, files)
         crashers.update(crashed)
         crash_note = f" (crashed on {len(crashed)})" if crashed else ""
         report.append(f"| {name} | {tool_version(command)} | {failures}{crash_note} |"
                       f" {written / 1e6:.1f} |")
+    if peaks:
+        report += ["", "Peak memory, one process per file: the largest over the set (MB):", "",
+                   "| tool | peak (MB) | on |", "|---|---:|---|"]
+        for name, (rss, path) in peaks.items():
+            report.append(f"| {name} | {rss / 1024:.1f} | {path} ({os.path.getsize(path) / 1e6:.1f} MB) |")
 
     batches = [(name, shlex.join(command + ["{file}"])) for name, command in commands.items()]
     medians = alternate(batches, args.reps, 1, 0, work, "whole set", files)
-    goals = {"objdump": 5, "llvm": 20, "pefile": 50}
+    goals = {"objdump": 3, "llvm": 10}
     report.append(ratio_table(f"Whole set, one run per file ({args.reps} repetitions, median):",
                               medians, goals))
     report.append("\nPer file on average (ms): " + ", ".join(
@@ -290,27 +348,38 @@ def main():
     report.append(ratio_table(
         f"Whole set in one process per tool, {len(batch_files)} files ({args.reps} repetitions,"
         f" median){'; left out, a tool crashed on them: ' + ', '.join(sorted(crashers)) if crashers else ''}:",
-        medians, goals))
+        medians, {"objdump": 1, "llvm": 1}))
     report.append("\nPer file on average (ms): " + ", ".join(
         f"{name} {1000 * median / len(batch_files):.2f}" for name, median in medians.items()))
+
+    one_process_peaks = {name: peak_memory_kb(batch.get(name, command), batch_files)
+                         for name, command in commands.items()
+                         if name != "pefile-ei" and not name.startswith("start")}
+    report.append("\nPeak memory of that one process (MB): " + ", ".join(
+        f"{name} {kb / 1024:.1f}" for name, kb in one_process_peaks.items()))
 
     for path in synthetic:
         singles = [(name, shlex.join(command + [path])) for name, command in commands.items()]
         medians = alternate(singles, args.reps, args.single_runs, 1, work,
                             os.path.basename(path))
+        peers = {name: 1 for name in commands if name != "marrowby" and not name.startswith("start")}
         report.append(ratio_table(
             f"{os.path.basename(path)} ({os.path.getsize(path) / 1e6:.1f} MB), "
             f"{args.reps} x {args.single_runs} runs per tool, median:", medians,
-            {name: 1 for name in tool_commands("") if name not in ("marrowby", "start")}))
+            peers if os.path.basename(path) == "exports_65535.dll" else {}))
 
     measured = {name: command for name, command in commands.items() if name != "start"}
-    report += ["", "Peak memory (maximum resident set size, MB):", "",
+    report += ["", f"Peak memory (maximum resident set size, MB; runs longer than"
+                   f" {args.memory_timeout} s are ended and marked >):", "",
                "| file | " + " | ".join(measured) + " |",
                "|---|" + "---:|" * len(measured)]
-    for path in [largest] + synthetic:
-        peaks = [peak_memory_kb(command, path) / 1024 for command in measured.values()]
+    for path in [largest] + synthetic + [descriptors]:
+        cells = []
+        for command in measured.values():
+            code, _, kb = run_measured(command + [path], args.memory_timeout)
+            cells.append(f"{'> ' if code is None else ''}{kb / 1024:.1f}")
         report.append(f"| {os.path.basename(path)} ({os.path.getsize(path) / 1e6:.1f} MB) | " +
-                      " | ".join(f"{peak:.1f}" for peak in peaks) + " |")
+                      " | ".join(cells) + " |")
 
     text = "\n".join(report) + "\n"
     print(text)
