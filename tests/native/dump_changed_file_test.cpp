@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dump_spool.h"
 #endif
@@ -327,6 +330,35 @@ TEST(DumpSpool, HandsOnEverythingInOrderOrNothing) {
     EXPECT_EQ(CommitSpool(spool, againTarget), 0);
     EXPECT_EQ(again.str(), "bc");
     CloseDumpSpool(spool);
+}
+
+// Written to a file descriptor, the part that went to the temporary file is
+// copied by the kernel; the result is the same bytes in the same order.
+TEST(DumpSpool, ToAFileDescriptorTheKernelCopiesTheSpilledPart) {
+    std::string path = (std::filesystem::temp_directory_path() / "dump_spool_to_fd.txt").string();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    DumpSpool spool = MakeDumpSpool(100);
+    ByteTarget held = SpoolTarget(spool);
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string piece = std::to_string(i) + (i % 100 == 0 ? std::string(250, 'y') : ",");
+        WriteBytes(held, piece);
+        expected += piece;
+    }
+    ASSERT_GT(spool.spilled, 0u);
+    ASSERT_GT(spool.held, 0u);
+    ByteTarget out = DescriptorTarget(fd);
+    WriteBytes(out, "before;");
+    EXPECT_EQ(CommitSpool(spool, out), 0);
+    WriteBytes(out, ";after");
+    EXPECT_FALSE(out.failed);
+    CloseDumpSpool(spool);
+    close(fd);
+    std::ifstream in(path, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "before;" + expected + ";after");
+    std::remove(path.c_str());
 }
 
 // Without a folder for its temporary file, a dump too long for memory cannot

@@ -78,6 +78,7 @@ ByteTarget DescriptorTarget(int fd) {
     ByteTarget target;
     target.write = WriteToDescriptor;
     target.to = PointerOf(fd);
+    target.descriptor = fd;
     return target;
 }
 

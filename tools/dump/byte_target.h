@@ -16,6 +16,9 @@ struct ByteTarget {
     bool (*write)(void* to, const char* bytes, size_t count) = nullptr;
     void* to = nullptr;
     bool failed = false;  // a write failed: nothing more is written
+    // The file descriptor written to, when the target is one (the kernel can
+    // then copy a file to it), else -1.
+    int descriptor = -1;
 };
 
 inline void WriteBytes(ByteTarget& target, const char* bytes, size_t count) {

@@ -23,8 +23,10 @@ constexpr int kExitWriteFailed = 74;
 constexpr int kExitFileChanged = 75;  // the file changed while it was read; its dump is left out
 
 // How much of one file's dump is held in memory until the file is known not
-// to have changed; the rest waits in a temporary file.
-constexpr size_t kSpoolMemoryBytes = size_t{4} << 20;
+// to have changed; the rest waits in a temporary file. Fresh memory costs a
+// page fault per page, more than the kernel takes to copy the page into a
+// file and back: most dumps fit here, the few long ones go to the file.
+constexpr size_t kSpoolMemoryBytes = size_t{1} << 16;
 
 struct DumpArguments {
     bool help = false;

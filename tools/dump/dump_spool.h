@@ -2,11 +2,11 @@
 // found unchanged: then it is handed to the real output, else thrown away, so
 // that nothing made from a file that changed meanwhile is ever written.
 //
-// The first few megabytes are kept in memory, which covers nearly every
-// file's dump; what goes beyond them is written on to a temporary file that
-// has no name (it goes away with the process) and is read back when the dump
-// is handed on. Memory stays bounded whatever the dump's size. Only POSIX
-// needs it: on Windows the file cannot change while it is mapped.
+// A small memory holds a dump of a few kilobytes, as nearly every file's dump
+// is; longer ones go on to a temporary file that has no name (it goes away
+// with the process), which is copied to the output when the dump is handed
+// on. Memory stays bounded whatever the dump's size. Only POSIX needs it: on
+// Windows the file cannot change while it is mapped.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +15,12 @@
 #include "byte_target.h"
 
 struct DumpSpool {
-    size_t memoryLimit = 0;  // bytes held in memory before the rest spills over
-    // Taken as the dumps need it: most are a few kilobytes.
-    std::unique_ptr<char[]> memory;
-    size_t memorySize = 0;
-    size_t held = 0;     // bytes in memory
-    size_t spilled = 0;  // bytes in the temporary file, which come first
-    int file = -1;       // the temporary file, once it is needed
-    int error = 0;       // the errno that stopped the spool from keeping everything
+    size_t memoryLimit = 0;          // bytes held in memory before they go to the file
+    std::unique_ptr<char[]> memory;  // taken at the first write
+    size_t held = 0;                 // bytes in memory
+    size_t spilled = 0;              // bytes in the temporary file, which come first
+    int file = -1;                   // the temporary file, once it is needed
+    int error = 0;                   // the errno that stopped the spool from keeping everything
 };
 
 DumpSpool MakeDumpSpool(size_t memoryLimit);

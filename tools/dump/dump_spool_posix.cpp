@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,9 +13,6 @@
 #include "dump_spool.h"
 
 namespace {
-
-// Memory grows from a size the heap serves without a mapping of its own.
-constexpr size_t kFirstMemoryBytes = size_t{1} << 15;
 
 // Where the temporary file goes: TMPDIR as usual, else /tmp.
 std::string TemporaryFolder() {
@@ -46,8 +44,7 @@ bool WriteAllAt(int fd, const char* bytes, size_t count, size_t at) {
     return true;
 }
 
-// Moves what memory holds to the end of the temporary file.
-bool Spill(DumpSpool& spool) {
+bool EnsureFile(DumpSpool& spool) {
     if (spool.file < 0) {
         spool.file = OpenUnnamedFile();
         if (spool.file < 0) {
@@ -55,6 +52,12 @@ bool Spill(DumpSpool& spool) {
             return false;
         }
     }
+    return true;
+}
+
+// Moves what memory holds to the end of the temporary file.
+bool Spill(DumpSpool& spool) {
+    if (!EnsureFile(spool)) return false;
     if (!WriteAllAt(spool.file, spool.memory.get(), spool.held, spool.spilled)) {
         spool.error = errno != 0 ? errno : EIO;
         return false;
@@ -64,33 +67,55 @@ bool Spill(DumpSpool& spool) {
     return true;
 }
 
-// Room for at least one more byte: more memory while the limit allows, else
-// the memory moves on to the file.
-bool MakeRoom(DumpSpool& spool) {
-    if (spool.memorySize < spool.memoryLimit) {
-        size_t grown =
-            std::min(spool.memoryLimit, std::max(kFirstMemoryBytes, 2 * spool.memorySize));
-        std::unique_ptr<char[]> memory(new char[grown]);
-        if (spool.held > 0) std::memcpy(memory.get(), spool.memory.get(), spool.held);
-        spool.memory = std::move(memory);
-        spool.memorySize = grown;
-        return true;
-    }
-    return Spill(spool);
-}
-
 bool WriteToSpool(void* to, const char* bytes, size_t count) {
     DumpSpool& spool = *static_cast<DumpSpool*>(to);
-    while (count > 0) {
-        if (spool.error != 0) return false;
-        if (spool.held == spool.memorySize && !MakeRoom(spool)) return false;
-        size_t part = std::min(count, spool.memorySize - spool.held);
-        std::memcpy(spool.memory.get() + spool.held, bytes, part);
-        spool.held += part;
-        bytes += part;
-        count -= part;
+    if (spool.error != 0) return false;
+    if (spool.memory == nullptr) spool.memory.reset(new char[spool.memoryLimit]);
+    if (count > spool.memoryLimit - spool.held) {
+        // What memory holds goes first; a piece as large as the memory then
+        // follows it straight to the file, without a copy.
+        if (spool.held > 0 && !Spill(spool)) return false;
+        if (count >= spool.memoryLimit) {
+            if (!EnsureFile(spool)) return false;
+            if (!WriteAllAt(spool.file, bytes, count, spool.spilled)) {
+                spool.error = errno != 0 ? errno : EIO;
+                return false;
+            }
+            spool.spilled += count;
+            return true;
+        }
     }
+    std::memcpy(spool.memory.get() + spool.held, bytes, count);
+    spool.held += count;
     return true;
+}
+
+// Hands the first `count` bytes of the temporary file to `out`: by the
+// kernel alone where the target is a file descriptor, else through memory.
+int CopySpilled(DumpSpool& spool, size_t count, ByteTarget& out) {
+    off_t at = 0;
+    if (out.descriptor >= 0 && !out.failed) {
+        while (static_cast<size_t>(at) < count) {
+            ssize_t sent =
+                sendfile(out.descriptor, spool.file, &at, count - static_cast<size_t>(at));
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) break;
+        }
+        if (static_cast<size_t>(at) == count) return 0;
+        if (at > 0) {  // a part went out: what follows must not be written again
+            out.failed = true;
+            return 0;
+        }
+    }
+    std::unique_ptr<char[]> buffer(new char[spool.memoryLimit]);
+    while (static_cast<size_t>(at) < count) {
+        ssize_t got = pread(spool.file, buffer.get(), spool.memoryLimit, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : EIO;
+        WriteBytes(out, buffer.get(), static_cast<size_t>(got));
+        at += got;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -115,21 +140,8 @@ ByteTarget SpoolTarget(DumpSpool& spool) {
 
 int CommitSpool(DumpSpool& spool, ByteTarget& out) {
     int error = spool.error;
-    if (error == 0 && spool.spilled > 0) {
-        // The part in memory is written last; the file is read back in
-        // pieces through a buffer of its own.
-        std::unique_ptr<char[]> buffer(new char[kFirstMemoryBytes]);
-        for (off_t at = 0; at < static_cast<off_t>(spool.spilled);) {
-            ssize_t got = pread(spool.file, buffer.get(), kFirstMemoryBytes, at);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                error = got < 0 ? errno : EIO;
-                break;
-            }
-            WriteBytes(out, buffer.get(), static_cast<size_t>(got));
-            at += got;
-        }
-    }
+    // The part in the file comes first, the part in memory last.
+    if (error == 0 && spool.spilled > 0) error = CopySpilled(spool, spool.spilled, out);
     if (error == 0) WriteBytes(out, spool.memory.get(), spool.held);
     DiscardSpool(spool);
     return error;
