@@ -71,23 +71,6 @@ PeBuilder SmallImports() {
     return MakeImportPe({{"KERNEL32.dll", imports}, {"USER32.dll", {ByOrdinal(7)}}});
 }
 
-// Three descriptors that share one array of 65,535 ordinal thunks: a dump of
-// several megabytes from a file of a few hundred kilobytes, more than the
-// dump holds in memory before it spills over to its temporary file.
-PeBuilder LongDump() {
-    constexpr uint32_t kTable = kImportSectionRva;
-    constexpr uint32_t kArray = kImportSectionRva + 0x100;
-    constexpr uint32_t kEntries = 65535;
-    PeBuilder pe = MakeImportImage(kTable, 0x100 + 4 * (kEntries + 1));
-    PutText(pe, kImportSectionFileOffset + 0xF0, "SHARED.dll");
-    for (uint32_t d = 0; d < 3; ++d)
-        PutImportDescriptor(pe, kTable, d, {kArray, 0, 0, kImportSectionRva + 0xF0, kArray});
-    std::vector<uint32_t> ordinals;
-    for (uint32_t i = 0; i < kEntries; ++i) ordinals.push_back(0x80000000u | (i + 1));
-    PutThunks(pe, kArray, ordinals);
-    return pe;
-}
-
 TEST(DumpStandardInput, DashReadsAPeFileFromStandardInput) {
     PeBuilder pe = SmallImports();
     std::string bytes(pe.bytes.begin(), pe.bytes.end());
@@ -139,6 +122,23 @@ TEST(DumpStandardInput, EmptyOrNonPeInputFailsLikeAFile) {
 }
 
 #ifndef _WIN32
+// Three descriptors that share one array of 65,535 ordinal thunks: a dump of
+// several megabytes from a file of a few hundred kilobytes, more than the
+// dump holds in memory before it spills over to its temporary file.
+PeBuilder LongDump() {
+    constexpr uint32_t kTable = kImportSectionRva;
+    constexpr uint32_t kArray = kImportSectionRva + 0x100;
+    constexpr uint32_t kEntries = 65535;
+    PeBuilder pe = MakeImportImage(kTable, 0x100 + 4 * (kEntries + 1));
+    PutText(pe, kImportSectionFileOffset + 0xF0, "SHARED.dll");
+    for (uint32_t d = 0; d < 3; ++d)
+        PutImportDescriptor(pe, kTable, d, {kArray, 0, 0, kImportSectionRva + 0xF0, kArray});
+    std::vector<uint32_t> ordinals;
+    for (uint32_t i = 0; i < kEntries; ++i) ordinals.push_back(0x80000000u | (i + 1));
+    PutThunks(pe, kArray, ordinals);
+    return pe;
+}
+
 // Only regular files are mapped; anything else fails to load at once (a pipe
 // without a writer does not make the dump wait).
 TEST(DumpCommandPosix, PipesAndDevicesCannotBeLoaded) {
