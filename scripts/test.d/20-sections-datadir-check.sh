@@ -4,7 +4,7 @@
 # of the same files. Builds nothing: uses the native build of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tool=build/native/tools/rows_check/rows_check
+tool=build/native/tests/differential/rows_check
 if [ ! -x "$tool" ]; then
     echo "$tool is missing: run the native build first" >&2
     exit 1

@@ -18,7 +18,7 @@ cmake --build --preset native --target marrowby_make_seeds
 
 if [ "${MARROWBY_FUZZ_KEEP_CORPUS:-0}" != 1 ]; then rm -rf "$work"; fi
 mkdir -p "$work/seeds" "$work/corpus" "$work/findings"
-build/native/tools/fuzz/marrowby_make_seeds "$work/seeds"
+build/native/tests/sweep/marrowby_make_seeds "$work/seeds"
 # The smallest real DLLs of each architecture that Wine ships, copied here and
 # never committed.
 for dir in /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/x86_64-linux-gnu/wine/i386-windows \

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "every_row_builder.h"
+#include "support/every_row_builder.h"
 #include "views/ansi_text.h"
 #include "views/import_rows.h"
 

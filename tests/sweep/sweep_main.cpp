@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "every_row_builder.h"
+#include "support/every_row_builder.h"
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 

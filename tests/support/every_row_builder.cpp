@@ -1,4 +1,4 @@
-#include "every_row_builder.h"
+#include "support/every_row_builder.h"
 
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
