@@ -30,11 +30,3 @@ DataDirectoryTexts BuildDataDirectoryTexts(const ImageBytes& image) {
     }
     return texts;
 }
-
-bool HasExportTable(const ImageBytes& image) {
-    return GetDirectoryData(image, pe::kDirectoryExport) != nullptr;
-}
-
-bool HasImportTable(const ImageBytes& image) {
-    return GetDirectoryData(image, pe::kDirectoryImport) != nullptr;
-}

@@ -1,7 +1,6 @@
 // The 32 texts of the data directory window: the VirtualAddress and Size of
 // all 16 entries at offset 96 of the optional header (the PE32 layout, whatever
-// Magic says; NumberOfRvaAndSizes is not consulted), and whether the export and
-// import tables can be opened.
+// Magic says; NumberOfRvaAndSizes is not consulted).
 #pragma once
 
 #include <array>
@@ -46,8 +45,3 @@ struct DataDirectoryTexts {
 };
 
 DataDirectoryTexts BuildDataDirectoryTexts(const ImageBytes& image);
-
-// Whether entry 0 / entry 1 leads into a section (GetDirectoryData is not
-// null): the "导出符号表" and "导入符号表" buttons open their windows only then.
-bool HasExportTable(const ImageBytes& image);
-bool HasImportTable(const ImageBytes& image);

@@ -1,6 +1,7 @@
 #include "views/datadir_window.h"
 
 #include "app/app_globals.h"
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "views/export_window.h"

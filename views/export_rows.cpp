@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/pe_format.h"
+#include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 #include "views/ansi_text.h"
@@ -38,6 +39,9 @@ constexpr int kModuleNameControl = 1034;
 // An ordinal-table entry is 16 bits wide: no entry can name an index above this.
 constexpr uint64_t kNameableIndexCount = 0x10000;
 constexpr uint32_t kUnnamed = UINT32_MAX;
+constexpr uint64_t kAddressEntrySize = 4;
+constexpr uint64_t kOrdinalEntrySize = 2;
+constexpr uint64_t kNameEntrySize = 4;
 
 // The name and ordinal tables, or count 0 when either cannot be used: then no
 // function has a name.
@@ -46,13 +50,6 @@ struct NameTables {
     const uint8_t* ordinals = nullptr;
     uint32_t count = 0;
 };
-
-// How many whole entries of `entrySize` bytes lie in the file from `at` on.
-uint64_t EntriesInFile(const ImageBytes& image, const uint8_t* at, uint64_t entrySize) {
-    size_t start = 0;
-    if (!OffsetInImage(image, at, &start)) return 0;
-    return (image.length - start) / entrySize;
-}
 
 NameTables FindNameTables(const ImageBytes& image, const uint8_t* directory,
                           const RvaTranslator& translator) {
@@ -75,9 +72,11 @@ NameTables FindNameTables(const ImageBytes& image, const uint8_t* directory,
 std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTables& tables,
                                          uint64_t indexCount) {
     std::vector<uint32_t> first(indexCount, kUnnamed);
-    for (uint32_t j = 0; j < tables.count; ++j) {
+    uint64_t entries =
+        std::min(uint64_t{tables.count}, EntriesInFile(image, tables.ordinals, kOrdinalEntrySize));
+    for (uint32_t j = 0; j < entries; ++j) {
         uint16_t index = 0;
-        if (!ReadU16At(image, tables.ordinals, 2 * uint64_t{j}, &index)) break;
+        ReadU16At(image, tables.ordinals, kOrdinalEntrySize * j, &index);
         if (index < indexCount && first[index] == kUnnamed) first[index] = j;
     }
     return first;
@@ -86,7 +85,7 @@ std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTabl
 std::u16string FunctionName(const ImageBytes& image, const RvaTranslator& translator,
                             const NameTables& tables, uint32_t position) {
     uint32_t nameRva = 0;
-    if (!ReadU32At(image, tables.names, 4 * uint64_t{position}, &nameRva)) return kNoNameText;
+    if (!ReadU32At(image, tables.names, kNameEntrySize * position, &nameRva)) return kNoNameText;
     return NameText(image, TranslateRva(translator, nameRva), kExportFunctionNameField);
 }
 
@@ -133,14 +132,16 @@ void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
     const uint8_t* functions = TranslateRva(translator, functionsRva);
     if (functions == nullptr || numberOfFunctions == 0) return;
 
+    // The address table ends at NumberOfFunctions or at the end of the file.
+    uint64_t slots =
+        std::min(uint64_t{numberOfFunctions}, EntriesInFile(image, functions, kAddressEntrySize));
+    uint64_t indexCount = std::min(slots, kNameableIndexCount);
     NameTables tables = FindNameTables(image, directory, translator);
-    uint64_t indexCount = std::min(
-        {uint64_t{numberOfFunctions}, kNameableIndexCount, EntriesInFile(image, functions, 4)});
     std::vector<uint32_t> firstName = FirstNamePositions(image, tables, indexCount);
 
-    for (uint32_t i = 0; i < numberOfFunctions; ++i) {
+    for (uint32_t i = 0; i < slots; ++i) {
         uint32_t rva = 0;
-        if (!ReadU32At(image, functions, 4 * uint64_t{i}, &rva)) break;
+        ReadU32At(image, functions, kAddressEntrySize * i, &rva);
         if (rva == 0) continue;  // an empty slot adds no row
         add({Hex4(base + i), Hex8(rva),
              i < indexCount && firstName[i] != kUnnamed

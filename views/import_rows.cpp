@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
 #include "views/ansi_text.h"

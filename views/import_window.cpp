@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "views/datadir_rows.h"

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
+#include "image/rva_translator.h"
 #include "views/ansi_text.h"
 #include "views/export_rows.h"
 #include "views/hex_text.h"

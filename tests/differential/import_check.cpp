@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "views/datadir_rows.h"
 #include "views/hex_text.h"

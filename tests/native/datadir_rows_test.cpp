@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "image/data_directory.h"
 #include "views/datadir_rows.h"
 #include "views/hex_text.h"
 #include "support/pe_builder.h"

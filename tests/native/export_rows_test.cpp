@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
+#include "image/rva_translator.h"
 #include "support/export_fixture.h"
 #include "support/pe_builder.h"
 #include "views/ansi_text.h"

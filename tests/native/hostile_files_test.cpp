@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 #include "support/guarded_bytes.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"

@@ -1,5 +1,6 @@
 #include "support/every_row_builder.h"
 
+#include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 #include "views/datadir_rows.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_images.h"
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dump_labels.h"
+#include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "views/datadir_rows.h"
 #include "views/hex_text.h"

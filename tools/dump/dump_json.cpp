@@ -10,6 +10,7 @@
 
 #include "dump_output.h"
 #include "dump_sink.h"
+#include "image/data_directory.h"
 #include "views/datadir_rows.h"
 #include "views/export_rows.h"
 #include "views/header_summary_rows.h"
