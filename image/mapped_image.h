@@ -23,9 +23,6 @@ struct MappedImage {
     size_t length = 0;
 };
 
-// The file shown in the main window.
-extern MappedImage g_Image;
-
 // Opens `path` read-only (others may only read it meanwhile) and maps all of
 // it. 1 on success; 0 with an empty record for a missing, unreadable or empty
 // file. Does not release what `image` held: call CloseMappedImage first.

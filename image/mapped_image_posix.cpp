@@ -5,8 +5,6 @@
 
 #include "image/mapped_image.h"
 
-MappedImage g_Image;
-
 namespace {
 
 // Reads the whole file into `buffer`; false on any short or failed read.

@@ -16,26 +16,6 @@ namespace {
 
 using ED = pe::IMAGE_EXPORT_DIRECTORY;
 
-struct DirectoryField {
-    int controlId;
-    const char* fieldName;
-    size_t offset;
-};
-
-constexpr DirectoryField kDirectoryFields[kExportDirectoryTextCount] = {
-    {1035, "Characteristics", offsetof(ED, Characteristics)},
-    {1036, "TimeDateStamp", offsetof(ED, TimeDateStamp)},
-    {1037, "Base", offsetof(ED, Base)},
-    {1038, "Name", offsetof(ED, Name)},
-    {1039, "NumberOfFunctions", offsetof(ED, NumberOfFunctions)},
-    {1040, "NumberOfNames", offsetof(ED, NumberOfNames)},
-    {1041, "AddressOfFunctions", offsetof(ED, AddressOfFunctions)},
-    {1042, "AddressOfNames", offsetof(ED, AddressOfNames)},
-    {1043, "AddressOfNameOrdinals", offsetof(ED, AddressOfNameOrdinals)},
-};
-
-constexpr int kModuleNameControl = 1034;
-
 // An ordinal-table entry is 16 bits wide: no entry can name an index above this.
 constexpr uint64_t kNameableIndexCount = 0x10000;
 constexpr uint32_t kUnnamed = UINT32_MAX;
@@ -98,14 +78,14 @@ ExportHeader BuildExportHeader(const ImageBytes& image) {
 ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory) {
     ExportHeader header;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
-        header.directory[i] = {kDirectoryFields[i].controlId, kDirectoryFields[i].fieldName, {}};
-    header.moduleName = {kModuleNameControl, "ModuleName", {}};
+        header.directory[i].field = kExportDirectoryFields[i].field;
+    header.moduleName.field = kExportModuleName;
 
     if (directory == nullptr) return header;
     header.available = true;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
         uint32_t value = 0;
-        if (ReadU32At(image, directory, kDirectoryFields[i].offset, &value))
+        if (ReadU32At(image, directory, kExportDirectoryFields[i].offset, &value))
             header.directory[i].text = Hex8(value);
     }
     uint32_t nameRva = 0;

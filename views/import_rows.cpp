@@ -4,25 +4,8 @@
 
 #include "image/data_directory.h"
 #include "image/pe_format.h"
-#include "image/pe_headers.h"
 #include "views/ansi_text.h"
 #include "views/hex_text.h"
-
-const std::array<ImportListColumn, kImportModuleColumnCount> kImportModuleColumns = {{
-    {u"DLL名", 96},
-    {u"DLL名的RVA", 96},
-    {u"时间戳", 96},
-    {u"INT的RVA", 96},
-    {u"IAT的RVA", 96},
-    {u"ForwarderChin", 96},
-}};
-
-const std::array<ImportListColumn, kThunkColumnCount> kThunkColumns = {{
-    {u"ThunkRVA", 80},
-    {u"ThunkValue", 80},
-    {u"Hint", 48},
-    {u"函数名", 280},
-}};
 
 namespace {
 
@@ -160,4 +143,21 @@ std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow
         return rows;
     AppendThunkRows(BuildRvaTranslator(image), d, SIZE_MAX, &rows);
     return rows;
+}
+
+bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
+                      size_t limit, const ThunkListVisitor& list) {
+    bool truncated = false;
+    size_t left = limit;
+    std::vector<ThunkRow> rows;
+    for (size_t module = 0; module < modules.size(); ++module) {
+        rows.clear();
+        // With nothing left, a module with thunks gives none and reports the
+        // cut; one without thunks is complete as it is.
+        bool whole = AppendThunkRows(translator, modules[module].descriptor, left, &rows);
+        truncated = truncated || !whole;
+        left -= rows.size();
+        list(module, rows, whole);
+    }
+    return truncated;
 }

@@ -52,9 +52,9 @@ void PrintFile(const char* path) {
     const char* layout = !IsPeImage(bytes) ? "-" : IsPe32Plus(bytes) ? "PE32+" : "PE32";
     std::printf("FILE\t%s\t%s\t%s\n", path, state, layout);
     if (header.available) {
-        for (const HeaderText& field : header.directory)
-            std::printf("FIELD\t%s\t%s\n", field.fieldName, Utf8Of(field.text).c_str());
-        std::printf("FIELD\t%s\t%s\n", header.moduleName.fieldName,
+        for (const FieldText& field : header.directory)
+            std::printf("FIELD\t%s\t%s\n", field.field.jsonName, Utf8Of(field.text).c_str());
+        std::printf("FIELD\t%s\t%s\n", header.moduleName.field.jsonName,
                     Utf8Of(header.moduleName.text).c_str());
         ForEachExportRowAt(bytes, directory, [](const ExportRow& row) {
             std::printf("ROW\t%s\t%s\t%s\n", Utf8Of(row.ordinal).c_str(), Utf8Of(row.rva).c_str(),

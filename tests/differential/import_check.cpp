@@ -29,9 +29,6 @@
 
 namespace {
 
-// A file's thunk rows stop here: a hostile file can hold billions.
-constexpr size_t kThunkRowLimit = 1 << 20;
-
 std::string Escaped(const std::u16string& text) {
     std::string utf8 = Utf8Of(text);
     std::string out;
@@ -78,18 +75,14 @@ void PrintFile(const std::string& path) {
                     tableOffset + sizeof(pe::IMAGE_IMPORT_DESCRIPTOR) * row);
         PrintTexts(modules[row].texts);
     }
-    size_t left = kThunkRowLimit;
-    std::vector<ThunkRow> thunks;
-    for (size_t row = 0; row < modules.size(); ++row) {
-        thunks.clear();
-        bool whole = AppendThunkRows(translator, modules[row].descriptor, left, &thunks);
-        for (const ThunkRow& thunk : thunks) {
-            std::printf("thunk\t%zu", row);
-            PrintTexts(thunk.texts);
-        }
-        left -= thunks.size();
-        if (!whole) std::printf("truncated\t%zu\n", row);
-    }
+    ForEachThunkList(translator, modules, kThunkRowLimit,
+                     [](size_t row, const std::vector<ThunkRow>& thunks, bool whole) {
+                         for (const ThunkRow& thunk : thunks) {
+                             std::printf("thunk\t%zu", row);
+                             PrintTexts(thunk.texts);
+                         }
+                         if (!whole) std::printf("truncated\t%zu\n", row);
+                     });
     std::printf("end\n");
     CloseMappedImage(&mapped);
 }

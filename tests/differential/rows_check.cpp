@@ -5,7 +5,7 @@
 //   error cannot open                        (instead of the rest)
 //   section <index> <name> <column 1> ... <column 5>
 //   optional_header 0|1
-//   datadir <index> <rva> <size>            (an empty text stays empty)
+//   data_directory <index> <rva> <size>     (an empty text stays empty)
 //   export_table 0|1
 //   import_table 0|1
 //
@@ -17,7 +17,7 @@
 
 #include "image/data_directory.h"
 #include "image/mapped_image.h"
-#include "views/datadir_rows.h"
+#include "views/data_directory_rows.h"
 #include "views/hex_text.h"
 #include "views/section_rows.h"
 
@@ -50,7 +50,7 @@ void PrintRows(const ImageBytes& image) {
     DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
     std::printf("optional_header\t%d\n", texts.hasOptionalHeader ? 1 : 0);
     for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
-        std::printf("datadir\t%zu\t%s\t%s\n", i, Utf8Of(texts.rva[i]).c_str(),
+        std::printf("data_directory\t%zu\t%s\t%s\n", i, Utf8Of(texts.rva[i]).c_str(),
                     Utf8Of(texts.size[i]).c_str());
     std::printf("export_table\t%d\n", HasExportTable(image) ? 1 : 0);
     std::printf("import_table\t%d\n", HasImportTable(image) ? 1 : 0);

@@ -3,23 +3,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "dump_command.h"
-#include "dump_labels.h"
 #include "dump_output.h"
 #include "image/pe_format.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
+#include "views/window_texts.h"
 
 namespace {
 
@@ -140,10 +141,12 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
     EXPECT_EQ(dump["optional_header"]["CheckSum"], "2D6EF");
     EXPECT_EQ(dump["optional_header"]["Subsystem"], "00000000");
     HeaderSummary summary = BuildHeaderSummary(image);
-    for (const HeaderText& field : summary.fileHeader)
-        EXPECT_EQ(dump["file_header"][field.fieldName], U8(field.text)) << field.fieldName;
-    for (const HeaderText& field : summary.optionalHeader)
-        EXPECT_EQ(dump["optional_header"][field.fieldName], U8(field.text)) << field.fieldName;
+    for (const FieldText& field : summary.fileHeader)
+        EXPECT_EQ(dump["file_header"][field.field.jsonName], U8(field.text))
+            << field.field.jsonName;
+    for (const FieldText& field : summary.optionalHeader)
+        EXPECT_EQ(dump["optional_header"][field.field.jsonName], U8(field.text))
+            << field.field.jsonName;
 
     std::vector<SectionRow> sections = BuildSectionRows(image);
     ASSERT_EQ(dump["sections"].size(), 2u);
@@ -283,11 +286,13 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
     for (const CapCase& c : cases) {
         std::vector<size_t> sizes;
         bool truncated = ForEachThunkList(
-            translator, modules, c.limit, [&](size_t module, const std::vector<ThunkRow>& rows) {
+            translator, modules, c.limit,
+            [&](size_t module, const std::vector<ThunkRow>& rows, bool whole) {
                 EXPECT_EQ(module, sizes.size());
-                std::vector<ThunkRow> whole = BuildThunkRows(image, static_cast<uint32_t>(module));
-                for (size_t t = 0; t < rows.size() && t < whole.size(); ++t)
-                    EXPECT_EQ(rows[t].texts, whole[t].texts) << "limit " << c.limit;
+                std::vector<ThunkRow> all = BuildThunkRows(image, static_cast<uint32_t>(module));
+                for (size_t t = 0; t < rows.size() && t < all.size(); ++t)
+                    EXPECT_EQ(rows[t].texts, all[t].texts) << "limit " << c.limit;
+                EXPECT_EQ(whole, rows.size() == all.size()) << "limit " << c.limit;
                 sizes.push_back(rows.size());
             });
         EXPECT_EQ(sizes, c.sizes) << "limit " << c.limit;
@@ -300,8 +305,8 @@ TEST(ThunkCap, ReachingTheLimitBeforeModulesWithoutThunksCutsNothing) {
     RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
     std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
     ASSERT_EQ(modules.size(), 2u);
-    EXPECT_FALSE(ForEachThunkList(translator, modules, 2, [](size_t, const auto&) {}));
-    EXPECT_TRUE(ForEachThunkList(translator, modules, 1, [](size_t, const auto&) {}));
+    EXPECT_FALSE(ForEachThunkList(translator, modules, 2, [](size_t, const auto&, bool) {}));
+    EXPECT_TRUE(ForEachThunkList(translator, modules, 1, [](size_t, const auto&, bool) {}));
 }
 
 TEST(ThunkCap, JsonSaysSoInItsLastMemberAndKeepsEveryModuleList) {
@@ -375,10 +380,12 @@ TEST(DumpText, ExportFieldsInTheWindowsReadingOrder) {
         if (inExports && line.rfind("序号\t", 0) == 0) break;
         if (inExports && line[0] != '[') labels.push_back(line.substr(0, line.find('\t')));
     }
-    std::vector<std::string> expected;
-    for (int id : kExportFieldLayout) expected.push_back(U8(LabelOfControl(id)));
+    // The left column from the top, the module name last; then the right one.
+    const std::vector<std::string> expected = {
+        "段属性",           "创建时间",         "序号表中的起始序号", "模块名的相对虚址",
+        "模块名",           "地址表中的条目数", "名称表中的条目数",   "地址表的相对虚址",
+        "名称表的相对虚址", "序号表的相对虚址"};
     EXPECT_EQ(labels, expected);
-    EXPECT_EQ(labels[4], "模块名");
 }
 
 TEST(DumpText, MissingHeadersAndTablesShowTheWindowsMessages) {
@@ -401,17 +408,23 @@ TEST(DumpText, ControlCharactersInNamesShowAsControlPictures) {
     EXPECT_TRUE(HasLine(text, "x␡y␊\t00002000\t00000010\t00000000\t00000000\t00000000"));
 }
 
-TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsLabel) {
+TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
     PeBuilder pe = ImportsAndExports();
     HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
     ExportHeader header = BuildExportHeader(ImageOf(pe));
-    for (const HeaderText& field : summary.fileHeader)
-        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
-    for (const HeaderText& field : summary.optionalHeader)
-        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
-    for (const HeaderText& field : header.directory)
-        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
-    EXPECT_NE(LabelOfControl(header.moduleName.controlId), nullptr);
+    std::vector<FieldText> fields(summary.fileHeader.begin(), summary.fileHeader.end());
+    fields.insert(fields.end(), summary.optionalHeader.begin(), summary.optionalHeader.end());
+    fields.insert(fields.end(), header.directory.begin(), header.directory.end());
+    fields.push_back(header.moduleName);
+    std::string text = TextOf(pe);
+    std::set<std::u16string> labels;
+    for (const FieldText& field : fields) {
+        ASSERT_NE(field.field.label, nullptr) << field.field.controlId;
+        EXPECT_TRUE(labels.insert(field.field.label).second) << field.field.controlId;
+        EXPECT_TRUE(HasLine(text, U8(field.field.label) + "\t" + U8(field.text)))
+            << field.field.controlId;
+    }
+    EXPECT_EQ(labels.size(), 28u);
 }
 
 // ---- The command ------------------------------------------------------------

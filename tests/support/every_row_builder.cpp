@@ -1,48 +1,74 @@
 #include "support/every_row_builder.h"
 
+#include <string>
+#include <vector>
+
 #include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
-#include "views/datadir_rows.h"
+#include "views/data_directory_rows.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
-#include "views/import_rows.h"
+#include "views/main_rows.h"
 #include "views/section_rows.h"
 
-size_t RunEveryRowBuilder(const ImageBytes& image, size_t thunkRowLimit) {
-    size_t texts = 0;
-    if (!IsPeImage(image)) return texts;
-    HeaderSummary summary = BuildHeaderSummary(image);
-    for (const HeaderText& text : summary.fileHeader) texts += text.text.size();
-    for (const HeaderText& text : summary.optionalHeader) texts += text.text.size();
+namespace {
 
-    for (const SectionRow& row : BuildSectionRows(image))
-        for (const std::u16string& text : row.texts) texts += text.size();
+template <typename Texts>
+size_t UnitsOf(const Texts& texts) {
+    size_t units = 0;
+    for (const std::u16string& text : texts) units += text.size();
+    return units;
+}
+
+template <typename Fields>
+size_t UnitsOfFields(const Fields& fields) {
+    size_t units = 0;
+    for (const FieldText& field : fields) units += field.text.size();
+    return units;
+}
+
+}  // namespace
+
+RowCounts RunEveryRowBuilder(const ImageBytes& image, size_t thunkRowLimit) {
+    RowCounts counts;
+    counts.peImage = IsPeImage(image) == 1;
+    if (!counts.peImage) return counts;
+
+    HeaderSummary summary = BuildHeaderSummary(image);
+    counts.fileHeader = summary.hasFileHeader;
+    counts.optionalHeader = summary.hasOptionalHeader;
+    counts.textUnits += UnitsOfFields(summary.fileHeader) + UnitsOfFields(summary.optionalHeader);
+
+    std::vector<SectionRow> sections = BuildSectionRows(image);
+    counts.sections = sections.size();
+    for (const SectionRow& row : sections) counts.textUnits += UnitsOf(row.texts);
 
     DataDirectoryTexts directory = BuildDataDirectoryTexts(image);
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
-        texts += directory.rva[i].size() + directory.size[i].size();
+    counts.textUnits += UnitsOf(directory.rva) + UnitsOf(directory.size);
 
-    if (HasExportTable(image)) {
+    counts.exportTable = HasExportTable(image);
+    if (counts.exportTable) {
         ExportHeader header = BuildExportHeader(image);
-        for (const HeaderText& text : header.directory) texts += text.text.size();
-        texts += header.moduleName.text.size();
-        ForEachExportRow(image, [&](const ExportRow& row) {
-            texts += row.ordinal.size() + row.rva.size() + row.name.size();
+        counts.textUnits += UnitsOfFields(header.directory) + header.moduleName.text.size();
+        ForEachExportRow(image, [&counts](const ExportRow& row) {
+            ++counts.exportRows;
+            counts.textUnits += row.ordinal.size() + row.rva.size() + row.name.size();
         });
     }
 
-    if (HasImportTable(image)) {
+    counts.importTable = HasImportTable(image);
+    if (counts.importTable) {
         RvaTranslator translator = BuildRvaTranslator(image);
-        size_t left = thunkRowLimit;
-        for (const ImportModuleRow& module : BuildImportModuleRows(translator)) {
-            for (const std::u16string& text : module.texts) texts += text.size();
-            std::vector<ThunkRow> thunks;
-            AppendThunkRows(translator, module.descriptor, left, &thunks);
-            left -= thunks.size();
-            for (const ThunkRow& thunk : thunks)
-                for (const std::u16string& text : thunk.texts) texts += text.size();
-        }
+        std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+        counts.modules = modules.size();
+        for (const ImportModuleRow& module : modules) counts.textUnits += UnitsOf(module.texts);
+        counts.thunksTruncated =
+            ForEachThunkList(translator, modules, thunkRowLimit,
+                             [&counts](size_t, const std::vector<ThunkRow>& rows, bool) {
+                                 counts.thunkRows += rows.size();
+                                 for (const ThunkRow& row : rows)
+                                     counts.textUnits += UnitsOf(row.texts);
+                             });
     }
-    return texts;
+    return counts;
 }

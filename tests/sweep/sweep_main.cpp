@@ -28,7 +28,7 @@ struct Found {
 size_t RunExactCopy(const uint8_t* bytes, size_t length) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[length ? length : 1]);
     if (length) std::memcpy(copy.get(), bytes, length);
-    return RunEveryRowBuilder(ImageBytes{copy.get(), length});
+    return RunEveryRowBuilder(ImageBytes{copy.get(), length}).textUnits;
 }
 
 // Only files that start with "MZ" are worth loading whole.

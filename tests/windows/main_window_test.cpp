@@ -7,20 +7,16 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
+#include "views/globals.h"
+#include "views/main_window.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "support/pe_builder.h"
-#include "views/header_summary_window.h"
 
 namespace {
 
@@ -156,21 +152,12 @@ struct OpenAnswer {
     bool cancel = false;
 };
 
-constexpr int kFileNameBox = 0x47C;  // cmb13
-constexpr int kFilterBox = 0x470;    // cmb1
+constexpr int kFilterBox = 0x470;  // cmb1
 
-BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-    return TRUE;
-}
-
-// The section table window holds list 116, the data directory window the
-// first RVA field 1001; 0 for any other window.
+// The section table window holds IDC_SECTION_LIST, the data directory window
+// IDC_DATA_DIRECTORY_RVA_FIRST; 0 for any other window.
 int TableWindowMark(HWND dialog) {
-    for (int id : {IDC_SECTION_LIST, IDC_DIR_RVA_FIRST})
+    for (int id : {IDC_SECTION_LIST, IDC_DATA_DIRECTORY_RVA_FIRST})
         if (GetDlgItem(dialog, id)) return id;
     return 0;
 }
@@ -178,7 +165,7 @@ int TableWindowMark(HWND dialog) {
 void RecordOpenDialog(HWND dialog, SeenOpenDialog* seen) {
     seen->seen = true;
     seen->owner = GetWindow(dialog, GW_OWNER);
-    seen->initialName = WindowText(GetDlgItem(dialog, kFileNameBox));
+    seen->initialName = WindowText(GetDlgItem(dialog, kOpenFileNameBox));
     wchar_t folder[MAX_PATH] = {};
     SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
     seen->folder = folder;
@@ -197,49 +184,37 @@ void RecordOpenDialog(HWND dialog, SeenOpenDialog* seen) {
 // while a message box is up.
 Seen RunAnswering(HWND main, const OpenAnswer& answer, const std::function<void()>& action) {
     Seen seen;
-    DWORD thread = GetCurrentThreadId();
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        std::set<HWND> answered;
-        while (!done) {
-            std::vector<HWND> dialogs;
-            EnumThreadWindows(thread, CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-            for (HWND dialog : dialogs) {
-                if (dialog == main || answered.count(dialog)) continue;
-                std::wstring title = WindowText(dialog);
-                if (title == L"打开文件") {
-                    Sleep(100);  // let it settle on its folder
-                    RecordOpenDialog(dialog, &seen.openDialog);
-                    if (!answer.cancel)
-                        SetWindowTextW(GetDlgItem(dialog, kFileNameBox), answer.path.c_str());
-                    PostMessageW(GetDlgItem(dialog, answer.cancel ? IDCANCEL : IDOK), BM_CLICK, 0,
-                                 0);
-                } else if (int mark = TableWindowMark(dialog)) {
-                    seen.tableWindowMark = mark;
-                    seen.tableWindowOwner = GetWindow(dialog, GW_OWNER);
-                    PostMessageW(dialog, WM_CLOSE, 0, 0);
-                } else if (title == L"关于Marrowby") {
-                    seen.aboutOwner = GetWindow(dialog, GW_OWNER);
-                    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-                } else {
-                    SeenMessage message;
-                    message.caption = title;
-                    message.text = ItemText(dialog, 0xFFFF);
-                    message.owner = GetWindow(dialog, GW_OWNER);
-                    message.fieldsMeanwhile = FieldTexts(main);
-                    message.tableButtonsEnabledMeanwhile =
-                        Enabled(main, IDC_SHOW_SECTIONS) && Enabled(main, IDC_SHOW_DATADIR);
-                    seen.messages.push_back(message);
-                    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-                }
-                answered.insert(dialog);
+    ::RunAnswering(
+        action,
+        [&](HWND dialog) {
+            std::wstring title = WindowText(dialog);
+            if (title == L"打开文件") {
+                Sleep(100);  // let it settle on its folder
+                RecordOpenDialog(dialog, &seen.openDialog);
+                if (!answer.cancel)
+                    SetWindowTextW(GetDlgItem(dialog, kOpenFileNameBox), answer.path.c_str());
+                PostMessageW(GetDlgItem(dialog, answer.cancel ? IDCANCEL : IDOK), BM_CLICK, 0, 0);
+            } else if (int mark = TableWindowMark(dialog)) {
+                seen.tableWindowMark = mark;
+                seen.tableWindowOwner = GetWindow(dialog, GW_OWNER);
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
+            } else if (title == L"关于Marrowby") {
+                seen.aboutOwner = GetWindow(dialog, GW_OWNER);
+                PressOk(dialog);
+            } else {
+                SeenMessage message;
+                message.caption = title;
+                message.text = ItemText(dialog, 0xFFFF);
+                message.owner = GetWindow(dialog, GW_OWNER);
+                message.fieldsMeanwhile = FieldTexts(main);
+                message.tableButtonsEnabledMeanwhile =
+                    Enabled(main, IDC_SHOW_SECTIONS) && Enabled(main, IDC_SHOW_DATA_DIRECTORY);
+                seen.messages.push_back(message);
+                PressOk(dialog);
             }
-            Sleep(20);
-        }
-    });
-    action();
-    done = true;
-    watcher.join();
+            return true;
+        },
+        main);
     return seen;
 }
 
@@ -280,7 +255,7 @@ class MainWindow : public ::testing::Test {
 TEST_F(MainWindow, StartsWithEmptyFieldsDisabledTableButtonsAndAnEmptyPathBox) {
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), L"");
     EXPECT_TRUE(Enabled(window, IDC_OPEN));
     EXPECT_EQ(g_Image.pBase, nullptr);
@@ -305,7 +280,7 @@ TEST_F(MainWindow, LoadingAPeFileThroughTheOpenDialogFillsEveryFieldAndEnablesTh
     EXPECT_EQ(result, 1);
     ExpectKnownFields();
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), path);
     EXPECT_EQ(std::wstring(g_FilePath), path);
     EXPECT_NE(g_Image.pBase, nullptr);
@@ -350,7 +325,7 @@ TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing) {
     EXPECT_EQ(result, 0);
     ExpectKnownFields();
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), path);
     EXPECT_EQ(g_Image.pBase, base);
 }
@@ -439,7 +414,7 @@ TEST_P(MainWindowFailure, ShowsItsMessageOverTheOldFieldsThenEmptiesTheWindow) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), bad);
     EXPECT_EQ(g_Image.pBase, nullptr);
     EXPECT_EQ(g_Image.hFile, nullptr);
@@ -541,7 +516,7 @@ TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsTh
             GetDlgItem(window, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingEdit)));
         g_EditProc = old;
     }
-    for (int id : {IDC_SHOW_SECTIONS, IDC_SHOW_DATADIR}) {
+    for (int id : {IDC_SHOW_SECTIONS, IDC_SHOW_DATA_DIRECTORY}) {
         EnableWindow(GetDlgItem(window, id), TRUE);
         g_ButtonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             GetDlgItem(window, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingButton)));
@@ -552,7 +527,7 @@ TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsTh
     g_Events = nullptr;
     std::vector<int> expected(std::begin(kFieldIds), std::end(kFieldIds));
     expected.push_back(IDC_SHOW_SECTIONS);
-    expected.push_back(IDC_SHOW_DATADIR);
+    expected.push_back(IDC_SHOW_DATA_DIRECTORY);
     EXPECT_EQ(events, expected);
 }
 
@@ -561,12 +536,12 @@ TEST_F(MainWindow, EnablingLeavesTheTextsAndEmptyingTwiceStaysEmptyAndDisabled) 
     EnableImageControls(window, 7);
     for (int id : kFieldIds) EXPECT_EQ(ItemText(window, id), L"ABCD");
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EnableImageControls(window, 0);
     EnableImageControls(window, 0);
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), L"");
 }
 
@@ -624,12 +599,12 @@ TEST_P(MainWindowTableButton, OpensItsWindowOwnedByTheMainWindow) {
     EXPECT_TRUE(seen.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowTableButton,
-                         ::testing::Values(TableButtonRow{"sections", IDC_SHOW_SECTIONS,
-                                                          IDD_SECTIONS, IDC_SECTION_LIST},
-                                           TableButtonRow{"data_directory", IDC_SHOW_DATADIR,
-                                                          IDD_DATADIR, IDC_DIR_RVA_FIRST}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MainWindowTableButton,
+    ::testing::Values(TableButtonRow{"sections", IDC_SHOW_SECTIONS, IDD_SECTIONS, IDC_SECTION_LIST},
+                      TableButtonRow{"data_directory", IDC_SHOW_DATA_DIRECTORY, IDD_DATA_DIRECTORY,
+                                     IDC_DATA_DIRECTORY_RVA_FIRST}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The modal main window, as WinMain runs it ---------------------------------
 
@@ -641,7 +616,7 @@ void CALLBACK OnceUpTimer(HWND, UINT, UINT_PTR id, DWORD) {
     if (g_OnceUp && main) (*g_OnceUp)(main);
 }
 
-// Runs template 129 modal with no owner; once it is up, `step` runs on this
+// Runs IDD_MAIN modal with no owner; once it is up, `step` runs on this
 // thread. Returns DialogBoxParamW's result.
 INT_PTR RunMainModal(const std::function<void(HWND)>& step) {
     std::function<void(HWND)> copy = step;

@@ -3,12 +3,11 @@
 #include <ostream>
 #include <string>
 
-#include "dump_labels.h"
 #include "image/data_directory.h"
 #include "image/pe_headers.h"
-#include "views/datadir_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
+#include "views/window_texts.h"
 
 namespace {
 

@@ -5,18 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "image/image_bytes.h"
 #include "image/rva_translator.h"
 #include "views/import_rows.h"
-
-// A dump of every module's thunks stops after this many thunk rows in all: a
-// hostile import table can make billions of them.
-constexpr size_t kThunkRowLimit = 1048576;
 
 struct DumpResult {
     bool thunksTruncated = false;  // some module's thunk rows were left out
@@ -36,14 +30,6 @@ void WriteTextModule(const RvaTranslator& translator, uint32_t row, const Import
 void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
                      std::ostream& out, const std::string* fileName = nullptr);
 
-// Calls `list` once per module row, in order, with the module's thunk rows:
-// all of them until `limit` rows have been handed out in all; the module
-// during which the limit is reached gets its rows up to it, every later module
-// none. Returns true when rows were left out. Holds one module's rows at a time.
 // The line that says the thunk rows were cut (the text form's last line, and
 // the warning on standard error).
 std::string ThunkLimitNote(size_t limit);
-
-bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
-                      size_t limit,
-                      const std::function<void(size_t module, const std::vector<ThunkRow>&)>& list);

@@ -15,4 +15,4 @@ for folder in /usr/lib/x86_64-linux-gnu/wine /usr/lib/i386-linux-gnu/wine /usr/i
     [ -d "$folder" ] && folders+=("$folder")
 done
 # Debian's python with its python3-pefile, whatever python3 comes first on PATH.
-/usr/bin/python3 tests/differential/sections_datadir_check.py --tool "$tool" "${folders[@]}"
+/usr/bin/python3 tests/differential/sections_data_directory_check.py --tool "$tool" "${folders[@]}"

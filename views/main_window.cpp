@@ -1,20 +1,21 @@
-#include "app/main_window.h"
+#include "views/main_window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include "app/about_window.h"
-#include "app/app_globals.h"
-#include "image/mapped_image.h"
+#include <array>
+
 #include "image/pe_headers.h"
 #include "res/resource.h"
-#include "views/datadir_window.h"
-#include "views/header_summary_window.h"
+#include "views/about_window.h"
+#include "views/data_directory_window.h"
+#include "views/globals.h"
+#include "views/main_rows.h"
 #include "views/section_window.h"
+#include "views/window_services.h"
+#include "views/window_texts.h"
 
 namespace {
-
-constexpr const wchar_t* kMessageCaption = L"消息";
 
 // Only these three: no hook, no template, no multiple selection.
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
@@ -23,8 +24,16 @@ static_assert(kOpenFlags == 0x1804);
 // one the larger size of the same structure there.
 static_assert(sizeof(void*) != 4 || sizeof(OPENFILENAMEW) == 88);
 
-void OpenWindow(HWND owner, int templateId, DLGPROC proc) {
-    DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
+template <size_t N>
+void WriteFields(HWND window, const std::array<FieldText, N>& texts) {
+    for (const FieldText& text : texts)
+        SetDlgItemTextW(window, text.field.controlId, WideText(text.text));
+}
+
+template <size_t N>
+void EmptyFields(HWND window, const std::array<HeaderField, N>& fields) {
+    for (const HeaderField& field : fields)
+        SendDlgItemMessageW(window, field.field.controlId, WM_SETTEXT, 0, 0);
 }
 
 void OnInitDialog(HWND window) {
@@ -42,12 +51,12 @@ int LoadChosenFile(HWND window) {
     SendDlgItemMessageW(window, IDC_PATH, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_FilePath));
     CloseMappedImage(&g_Image);
     if (!OpenMappedImage(g_FilePath, &g_Image)) {
-        MessageBoxW(window, L"载入文件失败!", kMessageCaption, MB_OK);
+        ShowMessage(window, kLoadFailedMessage);
         EnableImageControls(window, 0);
         return 0;
     }
     if (!IsPeImage(ImageOf(g_Image))) {
-        MessageBoxW(window, L"无效的PE文件!", kMessageCaption, MB_OK);
+        ShowMessage(window, kNotPeMessage);
         CloseMappedImage(&g_Image);
         EnableImageControls(window, 0);
         return 0;
@@ -63,16 +72,16 @@ int LoadChosenFile(HWND window) {
 INT_PTR OnCommand(HWND window, WORD command) {
     switch (command) {
         case IDC_ABOUT:
-            OpenWindow(window, IDD_ABOUT, AboutDlgProc);
+            OpenModalWindow(window, IDD_ABOUT, AboutDlgProc);
             return TRUE;
         case IDC_EXIT:
             SendMessageW(window, WM_CLOSE, 0, 0);
             return TRUE;
         case IDC_SHOW_SECTIONS:
-            OpenWindow(window, IDD_SECTIONS, SectionDlgProc);
+            OpenModalWindow(window, IDD_SECTIONS, SectionDlgProc);
             return TRUE;
-        case IDC_SHOW_DATADIR:
-            OpenWindow(window, IDD_DATADIR, DataDirDlgProc);
+        case IDC_SHOW_DATA_DIRECTORY:
+            OpenModalWindow(window, IDD_DATA_DIRECTORY, DataDirDlgProc);
             return TRUE;
         case IDC_OPEN:
             return LoadChosenFile(window);
@@ -107,7 +116,34 @@ int ChooseFile(HWND window) {
     request.lpstrFile = g_FilePath;
     request.nMaxFile = MAX_PATH;
     request.lpstrInitialDir = L".";
-    request.lpstrTitle = L"打开文件";
+    request.lpstrTitle = WideText(kOpenFileTitle);
     request.Flags = kOpenFlags;
     return GetOpenFileNameW(&request) ? 1 : 0;
+}
+
+void ShowFileHeader(HWND window) {
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
+    if (!summary.hasFileHeader) {
+        ShowMessage(window, kNoFileHeaderMessage);
+        return;
+    }
+    WriteFields(window, summary.fileHeader);
+}
+
+void ShowOptionalHeader(HWND window) {
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
+    if (!summary.hasOptionalHeader) {
+        ShowMessage(window, kNoOptionalHeaderMessage);
+        return;
+    }
+    WriteFields(window, summary.optionalHeader);
+}
+
+void EnableImageControls(HWND window, int enable) {
+    if (enable == 0) {
+        EmptyFields(window, kOptionalHeaderFields);
+        EmptyFields(window, kFileHeaderFields);
+    }
+    EnableWindow(GetDlgItem(window, IDC_SHOW_SECTIONS), enable != 0);
+    EnableWindow(GetDlgItem(window, IDC_SHOW_DATA_DIRECTORY), enable != 0);
 }

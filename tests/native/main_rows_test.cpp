@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "support/pe_builder.h"
 
@@ -56,13 +56,13 @@ TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
                                  {1068, u"00001001"}, {1069, u"00000201"}, {1070, u"00000002"},
                                  {1071, u"1F00D"},    {1072, u"0140"}};
     for (size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(summary.fileHeader[i].controlId, file[i].controlId);
-        EXPECT_EQ(summary.fileHeader[i].text, file[i].text) << summary.fileHeader[i].fieldName;
+        EXPECT_EQ(summary.fileHeader[i].field.controlId, file[i].controlId);
+        EXPECT_EQ(summary.fileHeader[i].text, file[i].text) << summary.fileHeader[i].field.jsonName;
     }
     for (size_t i = 0; i < 11; ++i) {
-        EXPECT_EQ(summary.optionalHeader[i].controlId, optional[i].controlId);
+        EXPECT_EQ(summary.optionalHeader[i].field.controlId, optional[i].controlId);
         EXPECT_EQ(summary.optionalHeader[i].text, optional[i].text)
-            << summary.optionalHeader[i].fieldName;
+            << summary.optionalHeader[i].field.jsonName;
     }
 }
 

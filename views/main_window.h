@@ -1,8 +1,14 @@
-// Moves the header summary of g_Image into the main window's eighteen fields,
-// and switches the window between "no image" and "image loaded".
+// The main window (IDD_MAIN): the path box, the eighteen header fields of
+// g_Image, and the commands that load a file and open the other windows.
 #pragma once
 
 #include <windows.h>
+
+INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the open-file dialog into g_FilePath. 1 when a file was chosen; 0 when
+// the dialog was cancelled or failed (nothing is reported then).
+int ChooseFile(HWND window);
 
 // Fills the seven file-header fields; without a file header it says so in a
 // message box and writes no field.

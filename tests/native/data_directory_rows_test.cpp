@@ -3,7 +3,7 @@
 #include <string>
 
 #include "image/data_directory.h"
-#include "views/datadir_rows.h"
+#include "views/data_directory_rows.h"
 #include "views/hex_text.h"
 #include "support/pe_builder.h"
 
@@ -154,14 +154,14 @@ TEST(DataDirectoryTexts, TableOpensOnlyWhenItsEntryLeadsIntoASection) {
 }
 
 TEST(DataDirectoryLabels, SixteenLabelsInEntryOrder) {
-    EXPECT_EQ(kDataDirectoryEntries.size(), 16u);
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[0].label), u"导出符号表");
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[1].label), u"导入符号表");
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[11].label), u"绑定的导入表");
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[12].label), u"IAT");
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[13].label), u"延迟加载的导入表");
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[14].label), u"COM");
-    EXPECT_EQ(std::u16string(kDataDirectoryEntries[15].label), u"未使用");
+    EXPECT_EQ(kDataDirectoryLabels.size(), 16u);
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[0]), u"导出符号表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[1]), u"导入符号表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[11]), u"绑定的导入表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[12]), u"IAT");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[13]), u"延迟加载的导入表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[14]), u"COM");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[15]), u"未使用");
 }
 
 }  // namespace

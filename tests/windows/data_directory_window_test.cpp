@@ -5,30 +5,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dialog_helpers.h"
-#include "app/app_globals.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
 #include "support/modal_steps_win32.h"
-#include "views/datadir_window.h"
+#include "views/data_directory_rows.h"
+#include "views/data_directory_window.h"
 #include "views/export_window.h"
+#include "views/globals.h"
 #include "views/import_window.h"
 
 namespace {
 
 // The dialog, created modeless on its template, with g_Image loaded from `pe`.
-struct DataDirWindow {
+struct DataDirectoryWindow {
     HWND dialog = nullptr;
-    explicit DataDirWindow(const PeBuilder& pe) {
-        LoadIntoGImage(pe, "datadir.dll");
-        dialog = CreateDialogFor(IDD_DATADIR, DataDirDlgProc);
+    explicit DataDirectoryWindow(const PeBuilder& pe) {
+        LoadIntoGImage(pe, "data_directory.dll");
+        dialog = CreateDialogFor(IDD_DATA_DIRECTORY, DataDirDlgProc);
     }
-    ~DataDirWindow() {
+    ~DataDirectoryWindow() {
         if (IsWindow(dialog)) DestroyWindow(dialog);
         CloseMappedImage(&g_Image);
     }
@@ -55,10 +55,10 @@ PeBuilder NoTables() {
     return pe;
 }
 
-TEST(DataDirWindow, ShowsTheThirtyTwoValuesInTheirFields) {
+TEST(DataDirectoryWindow, ShowsTheThirtyTwoValuesInTheirFields) {
     PeBuilder pe = MakePe();
     for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0xB0000000 + 0x10000 * i + i, 0x100 * i + 7);
-    DataDirWindow window(pe);
+    DataDirectoryWindow window(pe);
     ASSERT_NE(window.dialog, nullptr);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(ItemText(window.dialog, 1001 + i), Hex8Wide(0xB0000000 + 0x10000 * i + i)) << i;
@@ -68,7 +68,7 @@ TEST(DataDirWindow, ShowsTheThirtyTwoValuesInTheirFields) {
     EXPECT_EQ(ItemText(window.dialog, 1032), L"00000F07");
 }
 
-TEST(DataDirWindow, ControlTableHoldsRvaAndSizeFieldsOfEachEntry) {
+TEST(DataDirectoryWindow, ControlTableHoldsRvaAndSizeFieldsOfEachEntry) {
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(g_DataDirControls[i].rvaControl, 1001 + i);
         EXPECT_EQ(g_DataDirControls[i].sizeControl, 1017 + i);
@@ -80,13 +80,13 @@ struct CutCase {
     int shownValues;               // rva, size, rva, ... that are filled
 };
 
-TEST(DataDirWindow, ValuesOutsideTheFileLeaveTheirFieldsEmpty) {
+TEST(DataDirectoryWindow, ValuesOutsideTheFileLeaveTheirFieldsEmpty) {
     const CutCase cases[] = {{95, 0}, {96, 0}, {96 + 12, 3}, {96 + 127, 31}, {224, 32}};
     for (const CutCase& c : cases) {
         PeBuilder pe = MakePe();
         for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0x1000 + i, 0x2000 + i);
         Resize(pe, OptionalHeaderOffset(pe) + c.optionalHeaderBytes);
-        DataDirWindow window(pe);
+        DataDirectoryWindow window(pe);
         for (int value = 0; value < 32; ++value) {
             int entry = value / 2;
             std::wstring text = ItemText(window.dialog, (value % 2 ? 1017 : 1001) + entry);
@@ -102,8 +102,8 @@ struct MissingCase {
     const wchar_t* message;
 };
 
-TEST(DataDirWindow, MissingTableButtonsSayWhatIsMissing) {
-    DataDirWindow window(NoTables());
+TEST(DataDirectoryWindow, MissingTableButtonsSayWhatIsMissing) {
+    DataDirectoryWindow window(NoTables());
     const MissingCase cases[] = {{IDC_SHOW_EXPORTS, L"没有导出符号表!"},
                                  {IDC_SHOW_IMPORTS, L"没有导入符号表!"},
                                  {IDC_SHOW_EXPORTS, L"没有导出符号表!"}};
@@ -123,10 +123,10 @@ TEST(DataDirWindow, MissingTableButtonsSayWhatIsMissing) {
     }
 }
 
-TEST(DataDirWindow, WithoutAnOptionalHeaderBothButtonsReportMissingTables) {
+TEST(DataDirectoryWindow, WithoutAnOptionalHeaderBothButtonsReportMissingTables) {
     PeBuilder pe = MakePe();
     Resize(pe, OptionalHeaderOffset(pe) + 95);
-    DataDirWindow window(pe);
+    DataDirectoryWindow window(pe);
     for (int button : {IDC_SHOW_EXPORTS, IDC_SHOW_IMPORTS}) {
         SeenBox box = RunAnsweringMessageBox(
             [&] { SendMessageW(window.dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
@@ -165,12 +165,12 @@ struct OpenCase {
 
 // A table whose entry leads into a section opens its window, owned by this
 // one, and no message; a zero Size does not matter.
-TEST(DataDirWindow, TableButtonsOpenTheirWindowsOverThisOne) {
+TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
     PeBuilder pe = MakePe();
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
     SetDirectory(pe, 0, 0x1000, 0);
     SetDirectory(pe, 1, 0x1800, 0x28);
-    DataDirWindow window(pe);
+    DataDirectoryWindow window(pe);
     const OpenCase cases[] = {{IDC_SHOW_EXPORTS, IDD_EXPORTS, ExportDlgProc},
                               {IDC_SHOW_IMPORTS, IDD_IMPORTS, ImportDlgProc}};
     for (const OpenCase& c : cases) {
@@ -193,8 +193,8 @@ TEST(DataDirWindow, TableButtonsOpenTheirWindowsOverThisOne) {
     }
 }
 
-TEST(DataDirWindow, OnlyTheThreeButtonsAreHandled) {
-    DataDirWindow window(NoTables());
+TEST(DataDirectoryWindow, OnlyTheThreeButtonsAreHandled) {
+    DataDirectoryWindow window(NoTables());
     EXPECT_EQ(DataDirDlgProc(window.dialog, WM_COMMAND, IDCANCEL, 0), FALSE);
     EXPECT_EQ(DataDirDlgProc(window.dialog, WM_COMMAND, IDOK, 0), FALSE);
     EXPECT_EQ(DataDirDlgProc(window.dialog, WM_COMMAND, 1001, 0), FALSE);
@@ -203,15 +203,15 @@ TEST(DataDirWindow, OnlyTheThreeButtonsAreHandled) {
     EXPECT_EQ(DataDirDlgProc(window.dialog, WM_COMMAND, IDC_CLOSE, 0), TRUE);
 }
 
-TEST(DataDirWindow, EscapeLeavesTheWindowOpen) {
+TEST(DataDirectoryWindow, EscapeLeavesTheWindowOpen) {
     LoadIntoGImage(NoTables(), "escape.dll");
-    ExpectEscapeLeavesDialogOpen(IDD_DATADIR, DataDirDlgProc);
+    ExpectEscapeLeavesDialogOpen(IDD_DATA_DIRECTORY, DataDirDlgProc);
     CloseMappedImage(&g_Image);
 }
 
 // "退出" ends the window exactly as its close box does: result 0. Only the
 // low 16 bits of wParam name the command.
-TEST(DataDirWindow, ExitButtonClosesLikeTheCloseBox) {
+TEST(DataDirectoryWindow, ExitButtonClosesLikeTheCloseBox) {
     LoadIntoGImage(NoTables(), "close.dll");
     const std::vector<NamedStep> cases = {
         {"click on 退出",
@@ -221,12 +221,12 @@ TEST(DataDirWindow, ExitButtonClosesLikeTheCloseBox) {
         {"close box", [](HWND dialog) { SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"WM_CLOSE", [](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); }},
     };
-    ExpectEachStepEndsDialogWithZero(IDD_DATADIR, DataDirDlgProc, cases);
+    ExpectEachStepEndsDialogWithZero(IDD_DATA_DIRECTORY, DataDirDlgProc, cases);
     CloseMappedImage(&g_Image);
 }
 
-TEST(DataDirWindow, TemplateIsACentredModalDialogWithCharsetOne) {
-    DialogTemplate dialog = ReadDialogTemplate(IDD_DATADIR);
+TEST(DataDirectoryWindow, TemplateIsACentredModalDialogWithCharsetOne) {
+    DialogTemplate dialog = ReadDialogTemplate(IDD_DATA_DIRECTORY);
     ASSERT_TRUE(dialog.found);
     EXPECT_EQ(dialog.title, L"数据目录");
     EXPECT_EQ(dialog.cx, 257);
@@ -240,8 +240,8 @@ TEST(DataDirWindow, TemplateIsACentredModalDialogWithCharsetOne) {
 
 // Fields are typeable but not tab stops; each label sits right-aligned just
 // left of its row, slightly lower than the fields.
-TEST(DataDirWindow, SixteenLabelledRowsOfTwoFields) {
-    DialogTemplate dialog = ReadDialogTemplate(IDD_DATADIR);
+TEST(DataDirectoryWindow, SixteenLabelledRowsOfTwoFields) {
+    DialogTemplate dialog = ReadDialogTemplate(IDD_DATA_DIRECTORY);
     ASSERT_TRUE(dialog.found);
     const DWORD fieldStyle =
         WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_UPPERCASE | ES_AUTOHSCROLL;
@@ -278,8 +278,8 @@ struct ItemCase {
     DWORD exStyle;
 };
 
-TEST(DataDirWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
-    DialogTemplate dialog = ReadDialogTemplate(IDD_DATADIR);
+TEST(DataDirectoryWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
+    DialogTemplate dialog = ReadDialogTemplate(IDD_DATA_DIRECTORY);
     ASSERT_TRUE(dialog.found);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD none = static_cast<DWORD>(IDC_STATIC);
@@ -313,8 +313,8 @@ TEST(DataDirWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
 
 // The real window: every control is created (the picture too), and no button
 // is a default button or a tab stop.
-TEST(DataDirWindow, CreatedButtonsAreNeitherDefaultNorTabStops) {
-    DataDirWindow window(NoTables());
+TEST(DataDirectoryWindow, CreatedButtonsAreNeitherDefaultNorTabStops) {
+    DataDirectoryWindow window(NoTables());
     ASSERT_NE(window.dialog, nullptr);
     for (int id : {IDC_SHOW_EXPORTS, IDC_SHOW_IMPORTS, IDC_CLOSE}) {
         HWND button = GetDlgItem(window.dialog, id);
@@ -328,22 +328,6 @@ TEST(DataDirWindow, CreatedButtonsAreNeitherDefaultNorTabStops) {
         LONG style = GetWindowLongW(GetDlgItem(window.dialog, id), GWL_STYLE);
         EXPECT_EQ(style & (WS_TABSTOP | ES_READONLY), 0) << id;
     }
-}
-
-// Shows the window on a file named by MARROWBY_SHOW_FILE for a while, for
-// screenshots: --gtest_also_run_disabled_tests --gtest_filter=*Show*
-TEST(DataDirWindow, DISABLED_ShowFileForAWhile) {
-    const char* path = std::getenv("MARROWBY_SHOW_FILE");
-    ASSERT_NE(path, nullptr);
-    std::wstring wide(path, path + strlen(path));
-    CloseMappedImage(&g_Image);
-    ASSERT_EQ(OpenMappedImage(wide.c_str(), &g_Image), 1);
-    const char* seconds = std::getenv("MARROWBY_SHOW_SECONDS");
-    int wait = seconds ? std::atoi(seconds) : 5;
-    std::vector<ModalStep> steps(static_cast<size_t>(wait) * 10, [](HWND) {});
-    steps.push_back([](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); });
-    RunModalSteps(IDD_DATADIR, DataDirDlgProc, steps);
-    CloseMappedImage(&g_Image);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-#include "app/app_globals.h"
+#include "views/globals.h"
 
+MappedImage g_Image;
 HINSTANCE g_hInstance = nullptr;
 wchar_t g_FilePath[MAX_PATH] = {};
 HICON g_hMainIcon = nullptr;

@@ -2,7 +2,7 @@
 """Compares the section rows and data directory texts that Marrowby shows with
 an independent reading of the same files by python3-pefile.
 
-    sections_datadir_check.py --tool build/native/tools/rows_check/rows_check PATH...
+    sections_data_directory_check.py --tool build/native/tests/differential/rows_check PATH...
 
 Each PATH is a PE file or a folder searched for them (files starting with "MZ"
 that pefile reads as PE). Checked for every file:
@@ -71,7 +71,7 @@ def expected_rows(path, data, pe):
             # Entries past pefile's NumberOfRvaAndSizes: the bytes at their place.
             texts.append(hex8(int.from_bytes(data[offset:offset + 4], "little")))
     for i in range(16):
-        lines.append("datadir\t%d\t%s\t%s" % (i, texts[2 * i], texts[2 * i + 1]))
+        lines.append("data_directory\t%d\t%s\t%s" % (i, texts[2 * i], texts[2 * i + 1]))
 
     def leads_into_section(text):
         if text == "" or int(text, 16) == 0:

@@ -1,4 +1,4 @@
-#include "app/about_window.h"
+#include "views/about_window.h"
 
 // "OK" and the Enter key close the box; the Escape key (IDCANCEL) does not.
 INT_PTR CALLBACK AboutDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {

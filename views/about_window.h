@@ -1,4 +1,4 @@
-// The about box (dialog template 128).
+// The about box (IDD_ABOUT): the program's icon, three lines of text and "OK".
 #pragma once
 
 #include <windows.h>

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "app/about_window.h"
-#include "app/app_globals.h"
+#include "views/about_window.h"
+#include "views/globals.h"
 #include "dialog_helpers.h"
 #include "res/resource.h"
 
