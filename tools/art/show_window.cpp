@@ -31,25 +31,21 @@ const ShownWindow kWindows[] = {
     {L"imports", IDD_IMPORTS, ImportDlgProc},
 };
 
-// Handles this thread's messages, paints included, for about `milliseconds`.
-void PumpMessages(DWORD milliseconds) {
-    DWORD until = GetTickCount() + milliseconds;
-    while (GetTickCount() < until) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-}
+int g_ModuleRow = 0;
 
-void SelectModuleRow(HWND window, int row) {
-    HWND modules = GetDlgItem(window, IDC_MODULE_LIST);
+// The thunk list of the import window shows the module row that is selected.
+void CALLBACK SelectModuleRow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND modules = GetDlgItem(GetActiveWindow(), IDC_MODULE_LIST);
     SetFocus(modules);
     LVITEMW item = {};
     item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(modules, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(modules, LVM_SETITEMSTATE, g_ModuleRow, reinterpret_cast<LPARAM>(&item));
+}
+
+void CALLBACK CloseShownWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    SendMessageW(GetActiveWindow(), WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ int wmain(int argc, wchar_t** argv) {
         return 64;
     }
     int seconds = argc > 3 ? _wtoi(argv[3]) : 8;
-    int row = argc > 4 ? _wtoi(argv[4]) : 0;
+    g_ModuleRow = argc > 4 ? _wtoi(argv[4]) : 0;
 
     g_hInstance = GetModuleHandleW(nullptr);
     InitCommonControls();
@@ -73,13 +69,11 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "cannot open %ls\n", argv[2]);
         return 1;
     }
-    HWND window = CreateDialogParamW(g_hInstance, MAKEINTRESOURCEW(shown->templateId), nullptr,
-                                     shown->proc, 0);
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-    if (shown->templateId == IDD_IMPORTS) SelectModuleRow(window, row);
-    PumpMessages(1000u * static_cast<DWORD>(seconds));
-    DestroyWindow(window);
+    // The window runs modally, as the program runs it; the timers act on it
+    // once it is up.
+    if (shown->templateId == IDD_IMPORTS) SetTimer(nullptr, 0, 300, SelectModuleRow);
+    SetTimer(nullptr, 0, 1000u * static_cast<UINT>(seconds), CloseShownWindow);
+    DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(shown->templateId), nullptr, shown->proc, 0);
     CloseMappedImage(&g_Image);
     return 0;
 }
