@@ -5,7 +5,7 @@ MARROWBY_PACKAGES=(
     g++ cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools fakeroot
-    wine wine64 xvfb xauth fonts-wqy-microhei imagemagick xdotool locales
+    wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei imagemagick xdotool locales
     clang libclang-rt-14-dev llvm
     python3 python3-pefile python3-pil valgrind
 )
