@@ -42,11 +42,11 @@ install(CODE [[
 # Entry times: CPack takes every time stamp of every entry from
 # SOURCE_DATE_EPOCH when it is set (scripts/package.sh sets the commit time),
 # and the zip's DOS times from it in the local time zone (the script sets UTC).
+# Each entry also records its owner's user and group ids: the script runs
+# cpack under fakeroot, so they are 0 whoever builds.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME marrowby)
-set(CPACK_PACKAGE_VENDOR "the Marrowby authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL release)
