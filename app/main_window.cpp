@@ -36,7 +36,9 @@ void OnInitDialog(HWND window) {
 
 // The previous image is released before the new file is opened, so a failed
 // load always ends with no image; the message shows over the old fields,
-// which are emptied only once it has been dismissed.
+// which are emptied only once it has been dismissed. A PE image without one
+// of its headers loads, and that header's message likewise shows over what
+// was there; its fields are emptied once both headers have been shown.
 int LoadChosenFile(HWND window) {
     if (!ChooseFile(window)) return 0;
     SendDlgItemMessageW(window, IDC_PATH, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_FilePath));
@@ -55,6 +57,7 @@ int LoadChosenFile(HWND window) {
     EnableImageControls(window, 1);
     ShowFileHeader(window);
     ShowOptionalHeader(window);
+    EmptyMissingHeaderFields(window);
     return 1;
 }
 

@@ -39,6 +39,12 @@ void ShowOptionalHeader(HWND window) {
     WriteTexts(window, summary.optionalHeader);
 }
 
+void EmptyMissingHeaderFields(HWND window) {
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
+    if (!summary.hasOptionalHeader) EmptyFields(window, IDC_ENTRY_POINT, IDC_DLL_CHARACTERISTICS);
+    if (!summary.hasFileHeader) EmptyFields(window, IDC_MACHINE, IDC_CHARACTERISTICS);
+}
+
 void EnableImageControls(HWND window, int enable) {
     if (enable == 0) {
         EmptyFields(window, IDC_ENTRY_POINT, IDC_DLL_CHARACTERISTICS);

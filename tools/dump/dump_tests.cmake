@@ -1,5 +1,6 @@
 # Tests that run the built marrowby-dump itself: on a real DLL of this machine
-# (a PE32 with exports and imports), and on the three failures. The Windows
+# (a PE32 with exports and imports), on the three failures, and its version
+# against the project's. The Windows
 # build runs the same checks under Wine.
 set(check ${CMAKE_CURRENT_SOURCE_DIR}/run_dump_check.cmake)
 set(real_file)
@@ -54,3 +55,5 @@ dump_check(dump_file_that_cannot_be_loaded 1 ${drive}/nonexistent/marrowby-dump-
 dump_check(dump_file_that_is_not_pe 2 ${drive}${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
            ERR "^无效的PE文件!\r?\n$")
 dump_check(dump_bad_usage 64 --json ERR "^usage: marrowby-dump")
+string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
+dump_check(dump_version 0 --version OUT "^marrowby-dump ${version_pattern}\r?\n$")
