@@ -36,6 +36,15 @@ void EmptyFields(HWND window, const std::array<HeaderField, N>& fields) {
         SendDlgItemMessageW(window, field.field.controlId, WM_SETTEXT, 0, 0);
 }
 
+// Empties the fields of each header that g_Image's file lacks (optional
+// header first, then file header), so that none of them goes on showing what
+// an earlier file put there.
+void EmptyMissingHeaderFields(HWND window) {
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
+    if (!summary.hasOptionalHeader) EmptyFields(window, kOptionalHeaderFields);
+    if (!summary.hasFileHeader) EmptyFields(window, kFileHeaderFields);
+}
+
 void OnInitDialog(HWND window) {
     g_hMainIcon = LoadIconW(g_hInstance, MAKEINTRESOURCEW(IDI_SMALL));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_hMainIcon));
@@ -45,7 +54,9 @@ void OnInitDialog(HWND window) {
 
 // The previous image is released before the new file is opened, so a failed
 // load always ends with no image; the message shows over the old fields,
-// which are emptied only once it has been dismissed.
+// which are emptied only once it has been dismissed. A PE image without one
+// of its headers loads, and that header's message likewise shows over what
+// was there; its fields are emptied once both headers have been shown.
 int LoadChosenFile(HWND window) {
     if (!ChooseFile(window)) return 0;
     SendDlgItemMessageW(window, IDC_PATH, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_FilePath));
@@ -64,6 +75,7 @@ int LoadChosenFile(HWND window) {
     EnableImageControls(window, 1);
     ShowFileHeader(window);
     ShowOptionalHeader(window);
+    EmptyMissingHeaderFields(window);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "dump_command.h"
 #include "dump_output.h"
 #include "image/pe_format.h"
+#include "marrowby_version.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
@@ -628,6 +629,100 @@ TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
 
     RunResult empty = RunCommand({"--json", "--module", "1", pe});
     EXPECT_EQ(Json::parse(empty.out)["thunks"], Json::array());
+}
+
+TEST(DumpCommand, VersionGivesTheNameAndVersionOnStandardOutputAlone) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_version.dll");
+    std::string pe = peFile.path;
+    std::string version = std::to_string(MARROWBY_VERSION_MAJOR) + "." +
+                          std::to_string(MARROWBY_VERSION_MINOR) + "." +
+                          std::to_string(MARROWBY_VERSION_PATCH);
+    ASSERT_EQ(version, MARROWBY_VERSION_TEXT);
+    const std::vector<std::string> argLists[] = {
+        {"--version"}, {"--version", pe}, {pe, "--json", "--version"}};
+    for (const std::vector<std::string>& args : argLists) {
+        RunResult result = RunCommand(args);
+        EXPECT_EQ(result.status, kExitDone) << args.size();
+        EXPECT_EQ(result.out, "marrowby-dump " + version + "\n") << args.size();
+        EXPECT_EQ(result.err, "") << args.size();
+    }
+    EXPECT_EQ(RunCommand({"--version", "--help"}).out.rfind("usage: marrowby-dump", 0), 0u);
+    EXPECT_EQ(RunCommand({"--", "--version"}).status, kExitLoadFailed);  // a file of that name
+}
+
+// The same file as a PE32 and as a PE32+ image: only the optional header's
+// Magic differs, and the windows show no Magic, so their dumps are the same.
+PeBuilder WithMagic(PeBuilder pe, uint16_t magic) {
+    Put16(pe, OptionalHeaderOffset(pe), magic);
+    return pe;
+}
+
+const std::string kPe32PlusNote =
+    "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, as the windows "
+    "show them\n";
+
+TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndTheSameOutput) {
+    PeBuilder pe32 = WithMagic(ImportsAndExports(), 0x10B);
+    PeBuilder pe32Plus = WithMagic(ImportsAndExports(), 0x20B);
+    TempFile pe32File(pe32.bytes, "dump_magic_10b.dll");
+    TempFile pe32PlusFile(pe32Plus.bytes, "dump_magic_20b.dll");
+    ASSERT_NE(pe32.bytes, pe32Plus.bytes);
+    struct Form {
+        const char* what;
+        std::vector<std::string> options;
+        std::string expectedOut;  // what the formatting alone writes, or "" to skip
+    };
+    const Form forms[] = {
+        {"text", {}, TextOf(pe32Plus)},
+        {"json", {"--json"}, JsonTextOf(pe32Plus)},
+        {"one module", {"--module", "2"}, ""},
+        {"one module, json", {"--json", "--module", "0"}, ""},
+    };
+    for (const Form& form : forms) {
+        std::vector<std::string> args32 = form.options, args32Plus = form.options;
+        args32.push_back(pe32File.path);
+        args32Plus.push_back(pe32PlusFile.path);
+        RunResult plain = RunCommand(args32);
+        RunResult noted = RunCommand(args32Plus);
+        EXPECT_EQ(plain.status, kExitDone) << form.what;
+        EXPECT_EQ(noted.status, kExitDone) << form.what;
+        EXPECT_EQ(plain.err, "") << form.what;
+        EXPECT_EQ(noted.err, "marrowby-dump: " + kPe32PlusNote) << form.what;
+        EXPECT_FALSE(noted.out.empty()) << form.what;
+        EXPECT_EQ(noted.out, plain.out) << form.what;
+        if (!form.expectedOut.empty()) {
+            EXPECT_EQ(noted.out, form.expectedOut) << form.what;
+        }
+    }
+
+    // With several files the note names its file; a thunk-row warning follows it.
+    RunResult several = RunCommand({"--json", pe32File.path, pe32PlusFile.path}, 3);
+    EXPECT_EQ(several.status, kExitDone);
+    std::string warning = "warning: " + ThunkLimitNote(3) + "\n";
+    EXPECT_EQ(several.err, "marrowby-dump: " + pe32File.path + ": " + warning +
+                               "marrowby-dump: " + pe32PlusFile.path + ": " + kPe32PlusNote +
+                               "marrowby-dump: " + pe32PlusFile.path + ": " + warning);
+}
+
+TEST(DumpCommand, NoNoteWithoutAPe32PlusOptionalHeader) {
+    struct Case {
+        const char* what;
+        PeBuilder pe;
+    };
+    PeBuilder cut = WithMagic(MakePe(), 0x20B);
+    Resize(cut, OptionalHeaderOffset(cut) + 40);  // Magic in the file, the header not
+    const Case cases[] = {
+        {"Magic 0x10B", WithMagic(MakePe(), 0x10B)},
+        {"Magic 0x107 (ROM)", WithMagic(MakePe(), 0x107)},
+        {"Magic 0x20B, optional header cut", cut},
+    };
+    for (const Case& c : cases) {
+        TempFile file(c.pe.bytes, "dump_no_note.dll");
+        RunResult result = RunCommand({file.path});
+        EXPECT_EQ(result.status, kExitDone) << c.what;
+        EXPECT_EQ(result.err, "") << c.what;
+        EXPECT_EQ(result.out, TextOf(c.pe)) << c.what;
+    }
 }
 
 TEST(DumpCommand, OutputThatCannotBeWrittenGivesItsStatusAndMessage) {

@@ -226,15 +226,15 @@ TEST(DumpMatchesWindows, DataDirectoryFieldsAreTheDumpsPairsEvenWhenCut) {
     for (int i = 0; i < 16; ++i) SetDirectory(cut, i, 0xB0000000u + i, 0x100u * i);
     Resize(cut, DirectoryEntryOffset(cut, 5) + 4);  // entry 5's RVA whole, its Size not
     for (const PeBuilder* pe : {&whole, &cut}) {
-        OpenWindow datadir(*pe, IDD_DATA_DIRECTORY, DataDirDlgProc);
-        ASSERT_NE(datadir.dialog, nullptr);
+        OpenWindow directory(*pe, IDD_DATA_DIRECTORY, DataDirDlgProc);
+        ASSERT_NE(directory.dialog, nullptr);
         Json dump = DumpOfGImage();
         ASSERT_EQ(dump["data_directory"].size(), 16u);
         for (int i = 0; i < 16; ++i) {
-            EXPECT_EQ(ItemText(datadir.dialog, IDC_DATA_DIRECTORY_RVA_FIRST + i),
+            EXPECT_EQ(ItemText(directory.dialog, IDC_DATA_DIRECTORY_RVA_FIRST + i),
                       WideOf(dump["data_directory"][i][0]))
                 << i;
-            EXPECT_EQ(ItemText(datadir.dialog, IDC_DATA_DIRECTORY_SIZE_FIRST + i),
+            EXPECT_EQ(ItemText(directory.dialog, IDC_DATA_DIRECTORY_SIZE_FIRST + i),
                       WideOf(dump["data_directory"][i][1]))
                 << i;
         }
@@ -251,8 +251,8 @@ TEST(DumpMatchesWindows, DataDirectoryFieldsAreTheDumpsPairsEvenWhenCut) {
 // line the text form writes in place of that table.
 TEST(DumpMatchesWindows, MissingTableMessagesAreTheTextForms) {
     PeBuilder pe = MakePe();
-    OpenWindow datadir(pe, IDD_DATA_DIRECTORY, DataDirDlgProc);
-    ASSERT_NE(datadir.dialog, nullptr);
+    OpenWindow directory(pe, IDD_DATA_DIRECTORY, DataDirDlgProc);
+    ASSERT_NE(directory.dialog, nullptr);
     Json dump = DumpOfGImage();
     EXPECT_TRUE(dump["exports"].is_null());
     EXPECT_TRUE(dump["imports"].is_null());
@@ -263,8 +263,8 @@ TEST(DumpMatchesWindows, MissingTableMessagesAreTheTextForms) {
                  {IDC_SHOW_IMPORTS, kNoImportTableMessage}};
     for (const auto& c : cases) {
         SeenBox box = RunAnsweringMessageBox([&] {
-            SendMessageW(datadir.dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(datadir.dialog, c.button)));
+            SendMessageW(directory.dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(directory.dialog, c.button)));
         });
         EXPECT_TRUE(box.seen) << c.button;
         EXPECT_EQ(box.text, Wide(c.message)) << c.button;

@@ -22,7 +22,8 @@ constexpr int kExitUsage = 64;
 constexpr int kExitWriteFailed = 74;
 
 struct DumpArguments {
-    bool help = false;
+    bool help = false;     // the usage text on standard output, and nothing else
+    bool version = false;  // the name and version on standard output (unless help)
     bool json = false;
     bool oneModule = false;
     uint32_t moduleRow = 0;
