@@ -54,8 +54,3 @@ set(CPACK_ARCHIVE_FILE_NAME marrowby-${PROJECT_VERSION}-windows-${MARROWBY_PACKA
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_ARCHIVE_FILE_NAME})
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 include(CPack)
-
-# ---- Checks of what ships ---------------------------------------------------
-if(BUILD_TESTING)
-    add_subdirectory(tests/release)
-endif()

@@ -28,6 +28,8 @@
 #include "views/import_window.h"
 #include "views/main_window.h"
 #include "views/section_window.h"
+#include "views/wide_text.h"
+#include "views/window_texts.h"
 
 namespace {
 
@@ -199,7 +201,7 @@ void LoadAsTheOpenCommandDoes(HWND main, const std::wstring& path) {
 std::thread AnswerOpenDialog(DWORD thread, const std::wstring& path, std::atomic<bool>* stop) {
     return std::thread([thread, path, stop] {
         while (!*stop) {
-            HWND dialog = FindWindowW(L"#32770", L"打开文件");
+            HWND dialog = FindWindowW(L"#32770", WideText(kOpenFileTitle));
             if (dialog != nullptr && GetWindowThreadProcessId(dialog, nullptr) == thread &&
                 IsWindowVisible(dialog)) {
                 SetWindowTextW(GetDlgItem(dialog, 0x47C), path.c_str());
