@@ -1,9 +1,9 @@
 // The program's entry: the whole run is the life of the main window.
 #include <windows.h>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
 #include "res/resource.h"
+#include "views/globals.h"
+#include "views/main_window.h"
 
 // The command line and the show flag are not used: the program takes no
 // arguments, and the main window is a dialog that shows itself.

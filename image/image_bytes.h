@@ -42,6 +42,15 @@ inline const uint8_t* PlaceAtFileOffset(const ImageBytes& image, uint64_t offset
     return image.pBase + offset;
 }
 
+// How many whole entries of `entrySize` bytes lie in the file from `at` on;
+// 0 when `at` is not a place inside the file. A table read entry by entry
+// bounds its count from the file by this before it trusts the count.
+inline uint64_t EntriesInFile(const ImageBytes& image, const uint8_t* at, uint64_t entrySize) {
+    size_t start = 0;
+    if (!OffsetInImage(image, at, &start)) return 0;
+    return (image.length - start) / entrySize;
+}
+
 inline bool ReadU16At(const ImageBytes& image, const uint8_t* at, uint64_t offset,
                       uint16_t* value) {
     const uint8_t* p = PlaceAt(image, at, offset, 2);

@@ -24,9 +24,6 @@ struct MappedImage {
     size_t length = 0;
 };
 
-// The file shown in the main window.
-extern MappedImage g_Image;
-
 // Opens `path` read-only and maps all of it. 1 on success; 0 with an empty
 // record for a missing, unreadable or empty file and for anything but a
 // regular file (a folder, a pipe, a device). Does not release what `image`

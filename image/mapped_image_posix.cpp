@@ -9,8 +9,6 @@
 
 #include "image/mapped_image.h"
 
-MappedImage g_Image;
-
 // The file is mapped read-only where it lies, so only the pages the views
 // touch are ever read. Another process may still cut the file short or
 // rewrite it while it is mapped. A read past a new end raises SIGBUS: the

@@ -2,8 +2,6 @@
 
 #include "image/mapped_image.h"
 
-MappedImage g_Image;
-
 int OpenMappedImage(const PathChar* path, MappedImage* image) {
     *image = MappedImage{};
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "image/pe_format.h"
-#include "image/section_table.h"
 
 namespace {
 
@@ -45,39 +44,4 @@ const uint8_t* GetFirstSection(const ImageBytes& image) {
                    &sizeOfOptionalHeader))
         return nullptr;
     return PlaceAt(image, GetNtHeaders(image), kOptionalHeaderOffset + sizeOfOptionalHeader, 0);
-}
-
-uint32_t CountUsableSections(const ImageBytes& image) {
-    return GetSectionTable(image).count;
-}
-
-const uint8_t* RvaToPointer(const uint8_t* ntHeaders, const ImageBytes& image, uint32_t rva) {
-    if (ntHeaders == nullptr) return nullptr;
-    SectionTable table = GetSectionTable(image);
-    for (uint32_t i = 0; i < table.count; ++i) {
-        SectionRange range = ReadSectionRange(image, table, i);
-        if (rva >= range.virtualAddress && rva < range.virtualAddress + range.sizeOfRawData)
-            return PlaceAtFileOffset(image, range.pointerToRawData + (rva - range.virtualAddress),
-                                     0);
-    }
-    return nullptr;
-}
-
-const uint8_t* GetDirectoryData(const ImageBytes& image, uint16_t index) {
-    const uint8_t* ntHeaders = GetNtHeaders(image);
-    const uint8_t* optionalHeader = GetOptionalHeader(image);
-    if (ntHeaders == nullptr || optionalHeader == nullptr) return nullptr;
-    uint32_t virtualAddress = 0;
-    uint64_t entry = pe::kOptionalHeaderFixedPart + sizeof(pe::IMAGE_DATA_DIRECTORY) * index;
-    if (!ReadU32At(image, optionalHeader, entry, &virtualAddress) || virtualAddress == 0)
-        return nullptr;
-    return RvaToPointer(ntHeaders, image, virtualAddress);
-}
-
-const uint8_t* GetExportDirectory(const ImageBytes& image) {
-    return GetDirectoryData(image, pe::kDirectoryExport);
-}
-
-const uint8_t* GetImportDescriptors(const ImageBytes& image) {
-    return GetDirectoryData(image, pe::kDirectoryImport);
 }

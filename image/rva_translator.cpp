@@ -4,7 +4,6 @@
 #include <functional>
 #include <queue>
 
-#include "image/pe_headers.h"
 #include "image/section_table.h"
 
 namespace {
@@ -100,4 +99,9 @@ const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
     const RvaSegment& segment = *(after - 1);
     if (rva >= segment.end) return nullptr;
     return PlaceAtFileOffset(translator.image, segment.fileOffsetBase + rva, 0);
+}
+
+const uint8_t* RvaToPointer(const uint8_t* ntHeaders, const ImageBytes& image, uint32_t rva) {
+    if (ntHeaders == nullptr) return nullptr;
+    return TranslateRva(BuildRvaTranslator(image), rva);
 }

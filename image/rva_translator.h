@@ -1,6 +1,12 @@
-// RVA translation for a whole fill: the same answers as RvaToPointer, but
-// from an index built once, so that translating every entry of a large table
-// does not scan tens of thousands of section headers each time.
+// RVA translation: where the byte at an RVA lies in the file. The first
+// section header in table order (of those GetSectionTable gives) with
+// VirtualAddress <= rva < VirtualAddress + SizeOfRawData holds it; the place
+// is PointerToRawData + (rva - VirtualAddress), and must be inside the file.
+// RVAs that only the headers hold are not translated.
+//
+// The rule is kept as an index of the section table, built once per fill, so
+// that translating every entry of a large table does not scan tens of
+// thousands of section headers each time.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +25,11 @@ struct RvaTranslator {
     std::vector<RvaSegment> segments;  // disjoint, sorted by start
 };
 
-// Builds the index of the image's usable section headers. Where sections
-// overlap, each RVA belongs to the first of them in table order.
 RvaTranslator BuildRvaTranslator(const ImageBytes& image);
 
-// Same result as RvaToPointer(GetNtHeaders(image), image, rva).
+// Where the byte at `rva` lies in the file, or null.
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva);
+
+// The same for a single RVA, with nothing kept from one call to the next;
+// null also when `ntHeaders` (what GetNtHeaders gave for the same image) is.
+const uint8_t* RvaToPointer(const uint8_t* ntHeaders, const ImageBytes& image, uint32_t rva);

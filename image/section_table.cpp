@@ -12,9 +12,7 @@ SectionTable GetSectionTable(const ImageBytes& image) {
     if (!ReadU16At(image, fileHeader, offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections), &declared))
         return table;
     table.first = GetFirstSection(image);
-    size_t start = 0;
-    if (!OffsetInImage(image, table.first, &start)) return table;
-    uint64_t whole = (image.length - start) / sizeof(pe::IMAGE_SECTION_HEADER);
+    uint64_t whole = EntriesInFile(image, table.first, sizeof(pe::IMAGE_SECTION_HEADER));
     table.count = static_cast<uint32_t>(declared < whole ? declared : whole);
     return table;
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the Windows program and runs it under Wine, in the build's own Wine
-# prefix (Chinese fonts and window settings already in place).
+# prefix (Chinese fonts and window settings already in place) and in the
+# Chinese locale zh_CN.UTF-8 (made when the machine lacks it).
 #
 # With a display ($DISPLAY set): starts the program there and waits until it is
 # closed. Without one: starts a virtual display, loads a sample DLL through the
@@ -19,10 +20,26 @@ root=$PWD
 program=$root/build/windows/marrowby.exe
 export WINEPREFIX=$root/build/windows/wineprefix
 
+# Wine takes the ANSI code page (936) and the language of its own dialogs (the
+# open-file dialog) from the locale: the program runs as on a Chinese Windows.
+# A machine without the zh_CN.UTF-8 locale gets one of its own in build/locale.
+# Only the program runs in it; the prefix is made in the caller's locale, as the
+# tests make it.
+chinese=(LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+    locales=$root/build/locale
+    if [ ! -f "$locales/zh_CN.UTF-8/LC_CTYPE" ]; then
+        mkdir -p "$locales"
+        localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8"
+    fi
+    chinese+=(LOCPATH="$locales")
+fi
+in_chinese() { env "${chinese[@]}" "$@"; }
+
 if [ -n "${DISPLAY:-}" ]; then
     cmake/wine-prefix.sh setup "$WINEPREFIX"
     status=0
-    cmake/wine-run.sh "$program" || status=$?
+    in_chinese cmake/wine-run.sh "$program" || status=$?
     cmake/wine-prefix.sh teardown "$WINEPREFIX"
     echo "marrowby.exe ended with exit code $status"
     exit "$status"
@@ -124,7 +141,7 @@ choose_file() { # Linux path
     wait_gone "打开文件"
 }
 
-cmake/wine-run.sh "$program" >/dev/null 2>&1 &
+in_chinese cmake/wine-run.sh "$program" >/dev/null 2>&1 &
 program_pid=$!
 
 main=$(wait_window "PE文件分析器")

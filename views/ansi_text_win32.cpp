@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "views/ansi_text.h"
+#include "views/wide_text.h"
 
 std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count) {
     if (count == 0) return std::u16string();
@@ -10,6 +11,6 @@ std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count) {
     if (units <= 0) return std::u16string();
     std::u16string text(static_cast<size_t>(units), u'\0');
     MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, source, static_cast<int>(count),
-                        reinterpret_cast<wchar_t*>(text.data()), units);
+                        WideText(text.data()), units);
     return text;
 }

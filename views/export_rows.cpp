@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/pe_format.h"
+#include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 #include "views/ansi_text.h"
@@ -15,29 +16,12 @@ namespace {
 
 using ED = pe::IMAGE_EXPORT_DIRECTORY;
 
-struct DirectoryField {
-    int controlId;
-    const char* fieldName;
-    size_t offset;
-};
-
-constexpr DirectoryField kDirectoryFields[kExportDirectoryTextCount] = {
-    {1035, "Characteristics", offsetof(ED, Characteristics)},
-    {1036, "TimeDateStamp", offsetof(ED, TimeDateStamp)},
-    {1037, "Base", offsetof(ED, Base)},
-    {1038, "Name", offsetof(ED, Name)},
-    {1039, "NumberOfFunctions", offsetof(ED, NumberOfFunctions)},
-    {1040, "NumberOfNames", offsetof(ED, NumberOfNames)},
-    {1041, "AddressOfFunctions", offsetof(ED, AddressOfFunctions)},
-    {1042, "AddressOfNames", offsetof(ED, AddressOfNames)},
-    {1043, "AddressOfNameOrdinals", offsetof(ED, AddressOfNameOrdinals)},
-};
-
-constexpr int kModuleNameControl = 1034;
-
 // An ordinal-table entry is 16 bits wide: no entry can name an index above this.
 constexpr uint64_t kNameableIndexCount = 0x10000;
 constexpr uint32_t kUnnamed = UINT32_MAX;
+constexpr uint64_t kAddressEntrySize = 4;
+constexpr uint64_t kOrdinalEntrySize = 2;
+constexpr uint64_t kNameEntrySize = 4;
 
 // The name and ordinal tables, or count 0 when either cannot be used: then no
 // function has a name.
@@ -46,13 +30,6 @@ struct NameTables {
     const uint8_t* ordinals = nullptr;
     uint32_t count = 0;
 };
-
-// How many whole entries of `entrySize` bytes lie in the file from `at` on.
-uint64_t EntriesInFile(const ImageBytes& image, const uint8_t* at, uint64_t entrySize) {
-    size_t start = 0;
-    if (!OffsetInImage(image, at, &start)) return 0;
-    return (image.length - start) / entrySize;
-}
 
 NameTables FindNameTables(const ImageBytes& image, const uint8_t* directory,
                           const RvaTranslator& translator) {
@@ -75,9 +52,11 @@ NameTables FindNameTables(const ImageBytes& image, const uint8_t* directory,
 std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTables& tables,
                                          uint64_t indexCount) {
     std::vector<uint32_t> first(indexCount, kUnnamed);
-    for (uint32_t j = 0; j < tables.count; ++j) {
+    uint64_t entries =
+        std::min(uint64_t{tables.count}, EntriesInFile(image, tables.ordinals, kOrdinalEntrySize));
+    for (uint32_t j = 0; j < entries; ++j) {
         uint16_t index = 0;
-        if (!ReadU16At(image, tables.ordinals, 2 * uint64_t{j}, &index)) break;
+        ReadU16At(image, tables.ordinals, kOrdinalEntrySize * j, &index);
         if (index < indexCount && first[index] == kUnnamed) first[index] = j;
     }
     return first;
@@ -87,7 +66,7 @@ void AssignFunctionName(std::u16string& text, const ImageBytes& image,
                         const RvaTranslator& translator, const NameTables& tables,
                         uint32_t position) {
     uint32_t nameRva = 0;
-    if (!ReadU32At(image, tables.names, 4 * uint64_t{position}, &nameRva)) {
+    if (!ReadU32At(image, tables.names, kNameEntrySize * position, &nameRva)) {
         text = kNoNameText;
         return;
     }
@@ -103,14 +82,14 @@ ExportHeader BuildExportHeader(const ImageBytes& image) {
 ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory) {
     ExportHeader header;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
-        header.directory[i] = {kDirectoryFields[i].controlId, kDirectoryFields[i].fieldName, {}};
-    header.moduleName = {kModuleNameControl, "ModuleName", {}};
+        header.directory[i].field = kExportDirectoryFields[i].field;
+    header.moduleName.field = kExportModuleName;
 
     if (directory == nullptr) return header;
     header.available = true;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
         uint32_t value = 0;
-        if (ReadU32At(image, directory, kDirectoryFields[i].offset, &value))
+        if (ReadU32At(image, directory, kExportDirectoryFields[i].offset, &value))
             header.directory[i].text = Hex8(value);
     }
     uint32_t nameRva = 0;
@@ -137,16 +116,18 @@ void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
     const uint8_t* functions = TranslateRva(translator, functionsRva);
     if (functions == nullptr || numberOfFunctions == 0) return;
 
+    // The address table ends at NumberOfFunctions or at the end of the file.
+    uint64_t slots =
+        std::min(uint64_t{numberOfFunctions}, EntriesInFile(image, functions, kAddressEntrySize));
+    uint64_t indexCount = std::min(slots, kNameableIndexCount);
     NameTables tables = FindNameTables(image, directory, translator);
-    uint64_t indexCount = std::min(
-        {uint64_t{numberOfFunctions}, kNameableIndexCount, EntriesInFile(image, functions, 4)});
     std::vector<uint32_t> firstName = FirstNamePositions(image, tables, indexCount);
 
     // One row filled anew for each function: its texts keep their room.
     ExportRow row;
-    for (uint32_t i = 0; i < numberOfFunctions; ++i) {
+    for (uint32_t i = 0; i < slots; ++i) {
         uint32_t rva = 0;
-        if (!ReadU32At(image, functions, 4 * uint64_t{i}, &rva)) break;
+        ReadU32At(image, functions, kAddressEntrySize * i, &rva);
         if (rva == 0) continue;  // an empty slot adds no row
         AssignHexText(row.ordinal, base + i, 4);
         AssignHexText(row.rva, rva, 8);

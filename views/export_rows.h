@@ -10,19 +10,72 @@
 #include <vector>
 
 #include "image/image_bytes.h"
-#include "views/header_summary_rows.h"
+#include "image/pe_format.h"
+#include "res/resource.h"
+#include "views/window_tables.h"
+#include "views/window_texts.h"
 
 constexpr size_t kExportDirectoryTextCount = 9;
 
+struct ExportField {
+    WindowField field;
+    size_t offset;  // within IMAGE_EXPORT_DIRECTORY
+};
+
+// The nine directory fields, each "%08lX", in writing order, which is also
+// the order of the dump's JSON.
+inline constexpr std::array<ExportField, kExportDirectoryTextCount> kExportDirectoryFields = {{
+    {{IDC_EXPORT_CHARACTERISTICS, kCharacteristicsText, "Characteristics"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, Characteristics)},
+    {{IDC_EXPORT_TIME_DATE_STAMP, kExportTimeDateStampLabel, "TimeDateStamp"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, TimeDateStamp)},
+    {{IDC_EXPORT_BASE, kBaseLabel, "Base"}, offsetof(pe::IMAGE_EXPORT_DIRECTORY, Base)},
+    {{IDC_EXPORT_NAME, kNameRvaLabel, "Name"}, offsetof(pe::IMAGE_EXPORT_DIRECTORY, Name)},
+    {{IDC_EXPORT_NUMBER_OF_FUNCTIONS, kNumberOfFunctionsLabel, "NumberOfFunctions"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, NumberOfFunctions)},
+    {{IDC_EXPORT_NUMBER_OF_NAMES, kNumberOfNamesLabel, "NumberOfNames"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, NumberOfNames)},
+    {{IDC_EXPORT_ADDRESS_OF_FUNCTIONS, kAddressOfFunctionsLabel, "AddressOfFunctions"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfFunctions)},
+    {{IDC_EXPORT_ADDRESS_OF_NAMES, kAddressOfNamesLabel, "AddressOfNames"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfNames)},
+    {{IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS, kAddressOfNameOrdinalsLabel, "AddressOfNameOrdinals"},
+     offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfNameOrdinals)},
+}};
+
+// The tenth field: the string that Name leads to, in a 16-unit field.
+inline constexpr WindowField kExportModuleName = {IDC_EXPORT_MODULE_NAME, kModuleNameLabel,
+                                                  "ModuleName"};
+
+// The ten fields as a reader meets them in the window: the left column from
+// the top (the module name last), then the right one.
+inline constexpr std::array<int, kExportDirectoryTextCount + 1> kExportFieldReadingOrder = {
+    IDC_EXPORT_CHARACTERISTICS,
+    IDC_EXPORT_TIME_DATE_STAMP,
+    IDC_EXPORT_BASE,
+    IDC_EXPORT_NAME,
+    IDC_EXPORT_MODULE_NAME,
+    IDC_EXPORT_NUMBER_OF_FUNCTIONS,
+    IDC_EXPORT_NUMBER_OF_NAMES,
+    IDC_EXPORT_ADDRESS_OF_FUNCTIONS,
+    IDC_EXPORT_ADDRESS_OF_NAMES,
+    IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS,
+};
+
+constexpr size_t kExportColumnCount = 3;
+inline constexpr std::array<ListColumn, kExportColumnCount> kExportColumns = {{
+    {kOrdinalHeading, 50},
+    {kRvaText, 80},
+    {kFunctionNameText, 320},
+}};
+
 struct ExportHeader {
     bool available = false;  // false: GetExportDirectory gave null, no texts
-    // Characteristics, TimeDateStamp, Base, Name, NumberOfFunctions,
-    // NumberOfNames, AddressOfFunctions, AddressOfNames, AddressOfNameOrdinals
-    // (controls 1035 to 1043, in writing order); a field that does not lie
-    // wholly in the file has an empty text.
-    std::array<HeaderText, kExportDirectoryTextCount> directory;
-    // The string at Name in the 16-unit field (control 1034), or "-".
-    HeaderText moduleName;
+    // As kExportDirectoryFields; a field that does not lie wholly in the file
+    // has an empty text.
+    std::array<FieldText, kExportDirectoryTextCount> directory;
+    // The module name, or "-" when it cannot be read.
+    FieldText moduleName;
 };
 
 ExportHeader BuildExportHeader(const ImageBytes& image);
@@ -49,15 +102,3 @@ void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
                         const std::function<void(ExportRow&&)>& add);
 
 std::vector<ExportRow> BuildExportRows(const ImageBytes& image);
-
-// The list's columns, left to right: heading and width in pixels.
-struct ExportColumn {
-    const char16_t* heading;
-    int width;
-};
-constexpr size_t kExportColumnCount = 3;
-inline constexpr std::array<ExportColumn, kExportColumnCount> kExportColumns = {{
-    {u"序号", 50},
-    {u"相对虚址", 80},
-    {u"函数名", 320},
-}};

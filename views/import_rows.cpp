@@ -3,26 +3,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "image/data_directory.h"
 #include "image/pe_format.h"
-#include "image/pe_headers.h"
 #include "views/ansi_text.h"
 #include "views/hex_text.h"
-
-const std::array<ImportListColumn, kImportModuleColumnCount> kImportModuleColumns = {{
-    {u"DLL名", 96},
-    {u"DLL名的RVA", 96},
-    {u"时间戳", 96},
-    {u"INT的RVA", 96},
-    {u"IAT的RVA", 96},
-    {u"ForwarderChin", 96},
-}};
-
-const std::array<ImportListColumn, kThunkColumnCount> kThunkColumns = {{
-    {u"ThunkRVA", 80},
-    {u"ThunkValue", 80},
-    {u"Hint", 48},
-    {u"函数名", 280},
-}};
 
 namespace {
 
@@ -173,4 +157,51 @@ std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow
         return rows;
     AppendThunkRows(BuildRvaTranslator(image), d, SIZE_MAX, &rows);
     return rows;
+}
+
+namespace {
+
+// One module's thunk rows within what is `left` of the limit, which goes down
+// by the rows handed out. With nothing left, a module with thunks gives none
+// and reports the cut; one without thunks is complete as it is.
+bool ThunkListWithin(const RvaTranslator& translator, const ImportDescriptor& descriptor,
+                     size_t* left, const std::function<void(ThunkRow&)>& each) {
+    size_t given = 0;
+    bool whole = ForEachThunkRow(translator, descriptor, *left, [&](ThunkRow& row) {
+        ++given;
+        each(row);
+    });
+    *left -= given;
+    return whole;
+}
+
+}  // namespace
+
+bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
+                      size_t limit, const ThunkListVisitor& list) {
+    bool truncated = false;
+    size_t left = limit;
+    std::vector<ThunkRow> rows;
+    for (size_t module = 0; module < modules.size(); ++module) {
+        rows.clear();
+        bool whole = ThunkListWithin(translator, modules[module].descriptor, &left,
+                                     [&rows](ThunkRow& row) { rows.push_back(std::move(row)); });
+        truncated = truncated || !whole;
+        list(module, rows, whole);
+    }
+    return truncated;
+}
+
+bool WalkThunkLists(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls) {
+    bool truncated = false;
+    size_t left = limit;
+    size_t index = 0;
+    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+        calls.begin(index++, module);
+        bool whole = ThunkListWithin(translator, module.descriptor, &left,
+                                     [&calls](ThunkRow& row) { calls.thunk(row); });
+        truncated = truncated || !whole;
+        calls.end(whole);
+    });
+    return truncated;
 }

@@ -12,17 +12,27 @@
 
 #include "image/image_bytes.h"
 #include "image/rva_translator.h"
-
-struct ImportListColumn {
-    const char16_t* heading;
-    int width;  // pixels
-};
+#include "views/window_tables.h"
+#include "views/window_texts.h"
 
 constexpr size_t kImportModuleColumnCount = 6;
 constexpr size_t kThunkColumnCount = 4;
 
-extern const std::array<ImportListColumn, kImportModuleColumnCount> kImportModuleColumns;
-extern const std::array<ImportListColumn, kThunkColumnCount> kThunkColumns;
+inline constexpr std::array<ListColumn, kImportModuleColumnCount> kImportModuleColumns = {{
+    {kModuleNameHeading, 96},
+    {kModuleNameRvaHeading, 96},
+    {kImportTimeDateStampHeading, 96},
+    {kLookupTableRvaHeading, 96},
+    {kAddressTableRvaHeading, 96},
+    {kForwarderChainHeading, 96},
+}};
+
+inline constexpr std::array<ListColumn, kThunkColumnCount> kThunkColumns = {{
+    {kThunkRvaHeading, 80},
+    {kThunkValueHeading, 80},
+    {kHintHeading, 48},
+    {kFunctionNameText, 280},
+}};
 
 // The five fields of one IMAGE_IMPORT_DESCRIPTOR, in the structure's order.
 struct ImportDescriptor {
@@ -57,7 +67,7 @@ struct ThunkRow {
     std::array<std::u16string, kThunkColumnCount> texts;
 };
 
-// HasImportTable (views/datadir_rows.h) tells whether there is a table to list.
+// HasImportTable (image/data_directory.h) tells whether there is a table to list.
 
 // One row per descriptor, from the first up to the first zero FirstThunk or
 // the first descriptor that does not lie wholly in the file. The directory
@@ -88,3 +98,29 @@ bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& de
 // out.
 bool ForEachThunkRow(const RvaTranslator& translator, const ImportDescriptor& descriptor,
                      size_t limit, const std::function<void(ThunkRow&)>& each);
+
+// A walk over every module's thunk rows stops after this many rows in all: a
+// hostile import table can make billions of them, while the windows list one
+// module at a time.
+constexpr size_t kThunkRowLimit = 1048576;
+
+// Calls `list` once per module row, in order, with the module's thunk rows:
+// all of them until `limit` rows have been handed out in all; the module
+// during which the limit is reached gets its rows up to it, every later module
+// none. `whole` tells whether a module's list is complete. Returns true when
+// rows were left out. Holds one module's rows at a time.
+using ThunkListVisitor =
+    std::function<void(size_t module, const std::vector<ThunkRow>& rows, bool whole)>;
+bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
+                      size_t limit, const ThunkListVisitor& list);
+
+// The same walk over the module rows as ForEachImportModuleRow makes them,
+// holding one row at a time: for each module row `begin` with its index and
+// the row, `thunk` with each of its thunk rows, then `end` with whether the
+// list is complete. Nothing grows with the number of modules or rows.
+struct ThunkListCalls {
+    std::function<void(size_t module, const ImportModuleRow& row)> begin;
+    std::function<void(const ThunkRow& row)> thunk;
+    std::function<void(bool whole)> end;
+};
+bool WalkThunkLists(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls);

@@ -9,24 +9,20 @@
 #include <vector>
 
 #include "image/image_bytes.h"
+#include "views/window_tables.h"
+#include "views/window_texts.h"
 
 constexpr size_t kSectionColumnCount = 6;
 
-struct SectionColumn {
-    const char16_t* heading;  // the list's column heading
-    int width;                // the column's width in pixels
-    const char* fieldName;    // the IMAGE_SECTION_HEADER field, as the command-line dump names it
-};
-
 // The list shows the RVA before the size in memory and the file offset before
 // the size in the file, unlike the order of the fields in the header.
-inline constexpr std::array<SectionColumn, kSectionColumnCount> kSectionColumns = {{
-    {u"段名", 60, "Name"},
-    {u"相对虚址", 80, "VirtualAddress"},
-    {u"段\"实际大小\"", 96, "VirtualSize"},
-    {u"文件偏移", 80, "PointerToRawData"},
-    {u"段\"扇区取整\"大小", 120, "SizeOfRawData"},
-    {u"段属性", 80, "Characteristics"},
+inline constexpr std::array<ListColumn, kSectionColumnCount> kSectionColumns = {{
+    {kSectionNameHeading, 60},
+    {kRvaText, 80},
+    {kVirtualSizeHeading, 96},
+    {kPointerToRawDataHeading, 80},
+    {kSizeOfRawDataHeading, 120},
+    {kCharacteristicsText, 80},
 }};
 
 struct SectionRow {

@@ -5,4 +5,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --build build/native --target export_check >/dev/null
-/usr/bin/python3 tests/differential/exports_check.py --tool build/native/tools/export_check/export_check "$@"
+/usr/bin/python3 tests/differential/exports_check.py --tool build/native/tests/differential/export_check "$@"

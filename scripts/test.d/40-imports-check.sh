@@ -7,4 +7,4 @@ cd "$(dirname "$0")/../.."
 cmake --build build/native --target import_check >/dev/null
 # Debian's python3 (with python3-pefile), not whatever python3 comes first.
 /usr/bin/python3 tests/differential/imports_check.py \
-    --tool build/native/tools/import_check/import_check "$@"
+    --tool build/native/tests/differential/import_check "$@"

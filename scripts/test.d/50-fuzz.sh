@@ -18,13 +18,14 @@ cmake --build --preset native --target marrowby_make_seeds
 
 if [ "${MARROWBY_FUZZ_KEEP_CORPUS:-0}" != 1 ]; then rm -rf "$work"; fi
 mkdir -p "$work/seeds" "$work/corpus" "$work/findings"
-build/native/tools/fuzz/marrowby_make_seeds "$work/seeds"
+build/native/tests/sweep/marrowby_make_seeds "$work/seeds"
 # The smallest real DLLs of each architecture that Wine ships, copied here and
-# never committed.
+# never committed. (sed, not head: head would leave while sort still writes,
+# and sort's SIGPIPE would end the script.)
 for dir in /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/x86_64-linux-gnu/wine/i386-windows \
            /usr/lib/i386-linux-gnu/wine/i386-windows; do
     [ -d "$dir" ] || continue
-    find "$dir" -maxdepth 1 -name '*.dll' -type f -printf '%s %p\n' | sort -n | head -4 |
+    find "$dir" -maxdepth 1 -name '*.dll' -type f -printf '%s %p\n' | sort -n | sed -n 1,4p |
         while read -r _ path; do cp "$path" "$work/seeds/"; done
 done
 echo "seeds: $(ls "$work/seeds" | wc -l) files"

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Holds the export rows that tools/export_check prints against an independent
-reading of the same files with Debian's pefile.
+"""Holds the export rows that export_check (beside this script) prints against
+an independent reading of the same files with Debian's pefile.
 
 For every PE file under the given folders (by default Wine's DLLs and the
 MinGW-w64 runtime), pefile locates the export directory and reads the raw

@@ -4,7 +4,7 @@
 Every PE file installed on this machine (under /usr, /opt and ~/.pyenv; not
 scratch folders such as /tmp or work trees, where tests leave made-up files)
 and a few PE32 images linked here with the MinGW binutils are read twice: by
-tools/import_check (the rows the window shows) and by Debian's python3-pefile.
+import_check (the rows the window shows) and by Debian's python3-pefile.
 For each import descriptor both must give the same six module texts, and for
 PE32 images (Magic 0x10B) the same thunk rows: entry RVA, value, and hint and
 name or ordinal. PE32+ images have 64-bit thunks, which the window reads as

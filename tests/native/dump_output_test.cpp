@@ -3,23 +3,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "dump_command.h"
-#include "dump_labels.h"
 #include "dump_output.h"
 #include "image/pe_format.h"
+#include "marrowby_version.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
+#include "views/window_texts.h"
 
 namespace {
 
@@ -140,10 +142,12 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
     EXPECT_EQ(dump["optional_header"]["CheckSum"], "2D6EF");
     EXPECT_EQ(dump["optional_header"]["Subsystem"], "00000000");
     HeaderSummary summary = BuildHeaderSummary(image);
-    for (const HeaderText& field : summary.fileHeader)
-        EXPECT_EQ(dump["file_header"][field.fieldName], U8(field.text)) << field.fieldName;
-    for (const HeaderText& field : summary.optionalHeader)
-        EXPECT_EQ(dump["optional_header"][field.fieldName], U8(field.text)) << field.fieldName;
+    for (const FieldText& field : summary.fileHeader)
+        EXPECT_EQ(dump["file_header"][field.field.jsonName], U8(field.text))
+            << field.field.jsonName;
+    for (const FieldText& field : summary.optionalHeader)
+        EXPECT_EQ(dump["optional_header"][field.field.jsonName], U8(field.text))
+            << field.field.jsonName;
 
     std::vector<SectionRow> sections = BuildSectionRows(image);
     ASSERT_EQ(dump["sections"].size(), 2u);
@@ -267,33 +271,57 @@ struct CapCase {
     bool truncated;
 };
 
-// Each module row's thunk rows as ForEachThunkList hands them out, one list
-// per module row; checks that every list is begun and ended in turn, with the
-// module row the import window lists at that place.
-std::vector<std::vector<ThunkRow>> ThunkListsOf(const RvaTranslator& translator, size_t limit,
-                                                bool* truncated) {
+// Each module row's thunk rows and whether its list is whole, as the
+// streaming walk hands them out; checks that every list is begun and ended in
+// turn, with the module row the import window lists at that place, and that
+// the walk over a list of module rows gives the same.
+struct ThunkLists {
+    std::vector<std::vector<ThunkRow>> rows;
+    std::vector<bool> whole;
+    bool truncated = false;
+};
+
+ThunkLists ThunkListsOf(const RvaTranslator& translator, size_t limit) {
     std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
-    std::vector<std::vector<ThunkRow>> lists;
+    ThunkLists lists;
     bool open = false;
     ThunkListCalls calls;
     calls.begin = [&](size_t module, const ImportModuleRow& row) {
         EXPECT_FALSE(open);
-        EXPECT_EQ(module, lists.size());
+        EXPECT_EQ(module, lists.rows.size());
         EXPECT_EQ(row.texts, modules.at(module).texts);
         open = true;
-        lists.emplace_back();
+        lists.rows.emplace_back();
     };
     calls.thunk = [&](const ThunkRow& row) {
         EXPECT_TRUE(open);
-        lists.back().push_back(row);
+        lists.rows.back().push_back(row);
     };
-    calls.end = [&] {
+    calls.end = [&](bool whole) {
         EXPECT_TRUE(open);
         open = false;
+        lists.whole.push_back(whole);
     };
-    *truncated = ForEachThunkList(translator, limit, calls);
+    lists.truncated = WalkThunkLists(translator, limit, calls);
     EXPECT_FALSE(open);
-    EXPECT_EQ(lists.size(), modules.size());
+    EXPECT_EQ(lists.rows.size(), modules.size());
+
+    ThunkLists held;
+    held.truncated =
+        ForEachThunkList(translator, modules, limit,
+                         [&](size_t module, const std::vector<ThunkRow>& rows, bool whole) {
+                             EXPECT_EQ(module, held.rows.size());
+                             held.rows.push_back(rows);
+                             held.whole.push_back(whole);
+                         });
+    EXPECT_EQ(held.truncated, lists.truncated) << "limit " << limit;
+    EXPECT_EQ(held.whole, lists.whole) << "limit " << limit;
+    EXPECT_EQ(held.rows.size(), lists.rows.size()) << "limit " << limit;
+    for (size_t m = 0; m < held.rows.size() && m < lists.rows.size(); ++m) {
+        EXPECT_EQ(held.rows[m].size(), lists.rows[m].size()) << "limit " << limit;
+        for (size_t t = 0; t < held.rows[m].size() && t < lists.rows[m].size(); ++t)
+            EXPECT_EQ(held.rows[m][t].texts, lists.rows[m][t].texts) << "limit " << limit;
+    }
     return lists;
 }
 
@@ -310,18 +338,18 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
         {0, {0, 0, 0}, true},
     };
     for (const CapCase& c : cases) {
-        bool truncated = false;
-        std::vector<std::vector<ThunkRow>> lists = ThunkListsOf(translator, c.limit, &truncated);
+        ThunkLists lists = ThunkListsOf(translator, c.limit);
         std::vector<size_t> sizes;
-        for (size_t module = 0; module < lists.size(); ++module) {
-            std::vector<ThunkRow> whole = BuildThunkRows(image, static_cast<uint32_t>(module));
-            const std::vector<ThunkRow>& rows = lists[module];
-            for (size_t t = 0; t < rows.size() && t < whole.size(); ++t)
-                EXPECT_EQ(rows[t].texts, whole[t].texts) << "limit " << c.limit;
+        for (size_t module = 0; module < lists.rows.size(); ++module) {
+            std::vector<ThunkRow> all = BuildThunkRows(image, static_cast<uint32_t>(module));
+            const std::vector<ThunkRow>& rows = lists.rows[module];
+            for (size_t t = 0; t < rows.size() && t < all.size(); ++t)
+                EXPECT_EQ(rows[t].texts, all[t].texts) << "limit " << c.limit;
+            EXPECT_EQ(lists.whole[module], rows.size() == all.size()) << "limit " << c.limit;
             sizes.push_back(rows.size());
         }
         EXPECT_EQ(sizes, c.sizes) << "limit " << c.limit;
-        EXPECT_EQ(truncated, c.truncated) << "limit " << c.limit;
+        EXPECT_EQ(lists.truncated, c.truncated) << "limit " << c.limit;
     }
 }
 
@@ -329,11 +357,8 @@ TEST(ThunkCap, ReachingTheLimitBeforeModulesWithoutThunksCutsNothing) {
     PeBuilder pe = MakeImportPe({{"A.dll", {ByName(1, "f"), ByName(2, "g")}}, {"B.dll", {}}});
     RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
     ASSERT_EQ(BuildImportModuleRows(translator).size(), 2u);
-    bool truncated = true;
-    ThunkListsOf(translator, 2, &truncated);
-    EXPECT_FALSE(truncated);
-    ThunkListsOf(translator, 1, &truncated);
-    EXPECT_TRUE(truncated);
+    EXPECT_FALSE(ThunkListsOf(translator, 2).truncated);
+    EXPECT_TRUE(ThunkListsOf(translator, 1).truncated);
 }
 
 TEST(ThunkCap, JsonSaysSoInItsLastMemberAndKeepsEveryModuleList) {
@@ -407,10 +432,12 @@ TEST(DumpText, ExportFieldsInTheWindowsReadingOrder) {
         if (inExports && line.rfind("序号\t", 0) == 0) break;
         if (inExports && line[0] != '[') labels.push_back(line.substr(0, line.find('\t')));
     }
-    std::vector<std::string> expected;
-    for (int id : kExportFieldLayout) expected.push_back(U8(LabelOfControl(id)));
+    // The left column from the top, the module name last; then the right one.
+    const std::vector<std::string> expected = {
+        "段属性",           "创建时间",         "序号表中的起始序号", "模块名的相对虚址",
+        "模块名",           "地址表中的条目数", "名称表中的条目数",   "地址表的相对虚址",
+        "名称表的相对虚址", "序号表的相对虚址"};
     EXPECT_EQ(labels, expected);
-    EXPECT_EQ(labels[4], "模块名");
 }
 
 TEST(DumpText, MissingHeadersAndTablesShowTheWindowsMessages) {
@@ -433,17 +460,23 @@ TEST(DumpText, ControlCharactersInNamesShowAsControlPictures) {
     EXPECT_TRUE(HasLine(text, "x␡y␊\t00002000\t00000010\t00000000\t00000000\t00000000"));
 }
 
-TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsLabel) {
+TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
     PeBuilder pe = ImportsAndExports();
     HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
     ExportHeader header = BuildExportHeader(ImageOf(pe));
-    for (const HeaderText& field : summary.fileHeader)
-        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
-    for (const HeaderText& field : summary.optionalHeader)
-        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
-    for (const HeaderText& field : header.directory)
-        EXPECT_NE(LabelOfControl(field.controlId), nullptr) << field.controlId;
-    EXPECT_NE(LabelOfControl(header.moduleName.controlId), nullptr);
+    std::vector<FieldText> fields(summary.fileHeader.begin(), summary.fileHeader.end());
+    fields.insert(fields.end(), summary.optionalHeader.begin(), summary.optionalHeader.end());
+    fields.insert(fields.end(), header.directory.begin(), header.directory.end());
+    fields.push_back(header.moduleName);
+    std::string text = TextOf(pe);
+    std::set<std::u16string> labels;
+    for (const FieldText& field : fields) {
+        ASSERT_NE(field.field.label, nullptr) << field.field.controlId;
+        EXPECT_TRUE(labels.insert(field.field.label).second) << field.field.controlId;
+        EXPECT_TRUE(HasLine(text, U8(field.field.label) + "\t" + U8(field.text)))
+            << field.field.controlId;
+    }
+    EXPECT_EQ(labels.size(), 28u);
 }
 
 // ---- The command ------------------------------------------------------------
@@ -647,6 +680,100 @@ TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
 
     RunResult empty = RunCommand({"--json", "--module", "1", pe});
     EXPECT_EQ(Json::parse(empty.out)["thunks"], Json::array());
+}
+
+TEST(DumpCommand, VersionGivesTheNameAndVersionOnStandardOutputAlone) {
+    TempFile peFile(ImportsAndExports().bytes, "dump_command_version.dll");
+    std::string pe = peFile.path;
+    std::string version = std::to_string(MARROWBY_VERSION_MAJOR) + "." +
+                          std::to_string(MARROWBY_VERSION_MINOR) + "." +
+                          std::to_string(MARROWBY_VERSION_PATCH);
+    ASSERT_EQ(version, MARROWBY_VERSION_TEXT);
+    const std::vector<std::string> argLists[] = {
+        {"--version"}, {"--version", pe}, {pe, "--json", "--version"}};
+    for (const std::vector<std::string>& args : argLists) {
+        RunResult result = RunCommand(args);
+        EXPECT_EQ(result.status, kExitDone) << args.size();
+        EXPECT_EQ(result.out, "marrowby-dump " + version + "\n") << args.size();
+        EXPECT_EQ(result.err, "") << args.size();
+    }
+    EXPECT_EQ(RunCommand({"--version", "--help"}).out.rfind("usage: marrowby-dump", 0), 0u);
+    EXPECT_EQ(RunCommand({"--", "--version"}).status, kExitLoadFailed);  // a file of that name
+}
+
+// The same file as a PE32 and as a PE32+ image: only the optional header's
+// Magic differs, and the windows show no Magic, so their dumps are the same.
+PeBuilder WithMagic(PeBuilder pe, uint16_t magic) {
+    Put16(pe, OptionalHeaderOffset(pe), magic);
+    return pe;
+}
+
+const std::string kPe32PlusNote =
+    "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, as the windows "
+    "show them\n";
+
+TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndTheSameOutput) {
+    PeBuilder pe32 = WithMagic(ImportsAndExports(), 0x10B);
+    PeBuilder pe32Plus = WithMagic(ImportsAndExports(), 0x20B);
+    TempFile pe32File(pe32.bytes, "dump_magic_10b.dll");
+    TempFile pe32PlusFile(pe32Plus.bytes, "dump_magic_20b.dll");
+    ASSERT_NE(pe32.bytes, pe32Plus.bytes);
+    struct Form {
+        const char* what;
+        std::vector<std::string> options;
+        std::string expectedOut;  // what the formatting alone writes, or "" to skip
+    };
+    const Form forms[] = {
+        {"text", {}, TextOf(pe32Plus)},
+        {"json", {"--json"}, JsonTextOf(pe32Plus)},
+        {"one module", {"--module", "2"}, ""},
+        {"one module, json", {"--json", "--module", "0"}, ""},
+    };
+    for (const Form& form : forms) {
+        std::vector<std::string> args32 = form.options, args32Plus = form.options;
+        args32.push_back(pe32File.path);
+        args32Plus.push_back(pe32PlusFile.path);
+        RunResult plain = RunCommand(args32);
+        RunResult noted = RunCommand(args32Plus);
+        EXPECT_EQ(plain.status, kExitDone) << form.what;
+        EXPECT_EQ(noted.status, kExitDone) << form.what;
+        EXPECT_EQ(plain.err, "") << form.what;
+        EXPECT_EQ(noted.err, "marrowby-dump: " + kPe32PlusNote) << form.what;
+        EXPECT_FALSE(noted.out.empty()) << form.what;
+        EXPECT_EQ(noted.out, plain.out) << form.what;
+        if (!form.expectedOut.empty()) {
+            EXPECT_EQ(noted.out, form.expectedOut) << form.what;
+        }
+    }
+
+    // With several files the note names its file; a thunk-row warning follows it.
+    RunResult several = RunCommand({"--json", pe32File.path, pe32PlusFile.path}, 3);
+    EXPECT_EQ(several.status, kExitDone);
+    std::string warning = "warning: " + ThunkLimitNote(3) + "\n";
+    EXPECT_EQ(several.err, "marrowby-dump: " + pe32File.path + ": " + warning +
+                               "marrowby-dump: " + pe32PlusFile.path + ": " + kPe32PlusNote +
+                               "marrowby-dump: " + pe32PlusFile.path + ": " + warning);
+}
+
+TEST(DumpCommand, NoNoteWithoutAPe32PlusOptionalHeader) {
+    struct Case {
+        const char* what;
+        PeBuilder pe;
+    };
+    PeBuilder cut = WithMagic(MakePe(), 0x20B);
+    Resize(cut, OptionalHeaderOffset(cut) + 40);  // Magic in the file, the header not
+    const Case cases[] = {
+        {"Magic 0x10B", WithMagic(MakePe(), 0x10B)},
+        {"Magic 0x107 (ROM)", WithMagic(MakePe(), 0x107)},
+        {"Magic 0x20B, optional header cut", cut},
+    };
+    for (const Case& c : cases) {
+        TempFile file(c.pe.bytes, "dump_no_note.dll");
+        RunResult result = RunCommand({file.path});
+        EXPECT_EQ(result.status, kExitDone) << c.what;
+        EXPECT_EQ(result.err, "") << c.what;
+        EXPECT_EQ(result.out, TextOf(c.pe)) << c.what;
+    }
 }
 
 TEST(DumpCommand, OutputThatCannotBeWrittenGivesItsStatusAndMessage) {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
+#include "image/rva_translator.h"
 #include "support/export_fixture.h"
 #include "support/pe_builder.h"
 #include "views/ansi_text.h"
@@ -74,11 +76,11 @@ TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) 
         {1043, "AddressOfNameOrdinals", Hex8(image.ordinalsRva)},
     };
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
-        EXPECT_EQ(header.directory[i].controlId, expected[i].controlId);
-        EXPECT_STREQ(header.directory[i].fieldName, expected[i].name);
+        EXPECT_EQ(header.directory[i].field.controlId, expected[i].controlId);
+        EXPECT_STREQ(header.directory[i].field.jsonName, expected[i].name);
         EXPECT_EQ(header.directory[i].text, expected[i].text) << expected[i].name;
     }
-    EXPECT_EQ(header.moduleName.controlId, 1034);
+    EXPECT_EQ(header.moduleName.field.controlId, 1034);
     EXPECT_EQ(header.moduleName.text, u"fixture.dll");
 }
 
@@ -87,7 +89,7 @@ TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
     AddDataSection(pe);
     ExportHeader header = BuildExportHeader(ImageOf(pe));
     EXPECT_FALSE(header.available);
-    for (const HeaderText& field : header.directory) EXPECT_EQ(field.text, u"");
+    for (const FieldText& field : header.directory) EXPECT_EQ(field.text, u"");
     EXPECT_EQ(header.moduleName.text, u"");
     EXPECT_TRUE(BuildExportRows(ImageOf(pe)).empty());
 
@@ -117,7 +119,7 @@ TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
         ASSERT_TRUE(header.available) << left;
         for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
             EXPECT_EQ(header.directory[i].text.empty(), offsets[i] + 4 > left)
-                << "left " << left << " field " << header.directory[i].fieldName;
+                << "left " << left << " field " << header.directory[i].field.jsonName;
         // The module name needs Name; the string at 0x1050 is empty.
         EXPECT_EQ(header.moduleName.text, left >= 16 ? u"" : u"-") << left;
         // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).

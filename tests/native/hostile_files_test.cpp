@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "image/pe_headers.h"
-#include "image/rva_translator.h"
+#include "support/every_row_builder.h"
 #include "support/guarded_bytes.h"
 #include "support/hostile_fixtures.h"
-#include "views/datadir_rows.h"
+#include "views/data_directory_rows.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
@@ -62,54 +61,38 @@ void ExpectRowsBoundedByTheFile(const Outcome& o, size_t length, size_t mostThun
     EXPECT_LE(mostThunksOfOneModule * 4, length);
 }
 
-// Runs every row builder as the windows do: the main window's header texts,
-// the section and data directory windows, the export window, the import
-// window's module list and the thunk list of each module row in turn.
+// Runs every row builder (the shared walk), and lists each module row's thunks
+// again the way the import window does, from the row number alone: both ways
+// must give the same thunk rows.
 Outcome RunEveryWindow(const ImageBytes& image) {
+    RowCounts counts = RunEveryRowBuilder(image);
     Outcome o;
-    o.peImage = IsPeImage(image) == 1;
-    if (!o.peImage) return o;
-    HeaderSummary summary = BuildHeaderSummary(image);
-    o.fileHeader = summary.hasFileHeader;
-    o.optionalHeader = summary.hasOptionalHeader;
-    o.sections = BuildSectionRows(image).size();
-    BuildDataDirectoryTexts(image);
-    o.exportTable = HasExportTable(image);
-    if (o.exportTable) {
-        BuildExportHeader(image);
-        ForEachExportRow(image, [&o](const ExportRow&) { ++o.exportRows; });
-    }
-    o.importTable = HasImportTable(image);
+    o.peImage = counts.peImage;
+    o.fileHeader = counts.fileHeader;
+    o.optionalHeader = counts.optionalHeader;
+    o.sections = counts.sections;
+    o.exportTable = counts.exportTable;
+    o.exportRows = counts.exportRows;
+    o.importTable = counts.importTable;
+    o.modules = counts.modules;
     size_t most = 0;
-    if (o.importTable) {
-        o.modules = BuildImportModuleRows(image).size();
-        for (size_t m = 0; m < o.modules; ++m) {
-            size_t rows = BuildThunkRows(image, static_cast<uint32_t>(m)).size();
-            o.thunkRows += rows;
-            most = std::max(most, rows);
-        }
+    for (size_t m = 0; m < o.modules; ++m) {
+        size_t rows = BuildThunkRows(image, static_cast<uint32_t>(m)).size();
+        o.thunkRows += rows;
+        most = std::max(most, rows);
     }
+    EXPECT_FALSE(counts.thunksTruncated);
+    EXPECT_EQ(counts.thunkRows, o.thunkRows);
     ExpectRowsBoundedByTheFile(o, image.length, most);
     return o;
 }
 
-// Like RunEveryWindow, for many cut files: thunk rows of the first modules
-// only, a few each, which reaches every cut point of the tables at little cost.
+// For many cut files: the thunk rows stop after a few, which still reaches
+// every cut point of the tables at little cost.
 void RunEveryBuilderBriefly(const ImageBytes& image) {
-    if (!IsPeImage(image)) return;
-    BuildHeaderSummary(image);
-    BuildSectionRows(image);
-    BuildDataDirectoryTexts(image);
-    BuildExportHeader(image);
-    size_t exportRows = 0;
-    ForEachExportRow(image, [&exportRows](const ExportRow&) { ++exportRows; });
-    RvaTranslator translator = BuildRvaTranslator(image);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
-    std::vector<ThunkRow> thunks;
-    for (size_t m = 0; m < modules.size() && m < 4; ++m)
-        AppendThunkRows(translator, modules[m].descriptor, 16, &thunks);
-    EXPECT_LE(exportRows * 4, image.length);
-    EXPECT_LE(modules.size() * 20, image.length);
+    RowCounts counts = RunEveryRowBuilder(image, 64);
+    EXPECT_LE(counts.exportRows * 4, image.length);
+    EXPECT_LE(counts.modules * 20, image.length);
 }
 
 // Extra checks of the texts a case shows, run on the guarded copy.

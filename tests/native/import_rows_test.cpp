@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
-#include "views/datadir_rows.h"
+#include "views/data_directory_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 
@@ -427,55 +426,6 @@ TEST(AppendThunkRows, SameRowsAsTheWindowForEveryModule) {
         ASSERT_EQ(direct.size(), appended.size());
         for (size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(direct[i].texts, appended[i].texts);
     }
-}
-
-// ---- Speed: run with --gtest_also_run_disabled_tests; prints, never asserts
-// on time ----------------------------------------------------------------------
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<FixtureImport> ManyImports(uint32_t count) {
-    std::vector<FixtureImport> imports;
-    for (uint32_t i = 0; i < count; ++i)
-        imports.push_back(i % 2 ? ByOrdinal(uint16_t(i)) : ByName(uint16_t(i), "SomeFunctionName"));
-    return imports;
-}
-
-TEST(ImportRowsSpeed, DISABLED_MeasureThunkRowsOf65535Entries) {
-    PeBuilder pe = MakeImportPe({{"BIG.dll", ManyImports(65535)}});
-    auto start = std::chrono::steady_clock::now();
-    std::vector<ThunkRow> rows = BuildThunkRows(ImageOf(pe), 0);
-    double seconds = SecondsSince(start);
-    EXPECT_EQ(rows.size(), 65535u);
-    std::printf("thunk rows, 65535 entries: %.4f s\n", seconds);
-}
-
-TEST(ImportRowsSpeed, DISABLED_MeasureAllRowsOf5000ModulesBy100Thunks) {
-    std::vector<FixtureModule> modules;
-    for (int m = 0; m < 5000; ++m) {
-        std::string name = std::to_string(m);
-        name += ".dll";
-        modules.push_back({name, ManyImports(100)});
-    }
-    PeBuilder pe = MakeImportPe(modules);
-    auto start = std::chrono::steady_clock::now();
-    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
-    std::vector<ImportModuleRow> rows = BuildImportModuleRows(translator);
-    double moduleSeconds = SecondsSince(start);
-    size_t thunks = 0;
-    std::vector<ThunkRow> buffer;
-    for (const ImportModuleRow& row : rows) {
-        buffer.clear();
-        AppendThunkRows(translator, row.descriptor, SIZE_MAX, &buffer);
-        thunks += buffer.size();
-    }
-    double allSeconds = SecondsSince(start);
-    EXPECT_EQ(rows.size(), 5000u);
-    EXPECT_EQ(thunks, 500000u);
-    std::printf("5000 modules: module rows %.4f s; with all 500000 thunk rows %.4f s\n",
-                moduleSeconds, allSeconds);
 }
 
 }  // namespace

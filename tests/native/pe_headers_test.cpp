@@ -38,7 +38,6 @@ TEST(IsPeImage, NullAndEmptyImagesAreRejected) {
     EXPECT_EQ(GetNtHeaders(ImageBytes{}), nullptr);
     EXPECT_EQ(GetFileHeader(ImageBytes{}), nullptr);
     EXPECT_EQ(GetOptionalHeader(ImageBytes{}), nullptr);
-    EXPECT_EQ(GetDirectoryData(ImageBytes{}, 0), nullptr);
     uint8_t one = 'M';
     EXPECT_EQ(IsPeImage(ImageBytes{&one, 1}), 0);
 }
@@ -96,102 +95,6 @@ TEST(PeHeaders, FirstSectionOutsideTheFileIsNull) {
     PeBuilder pe = MakePe();
     SetSizeOfOptionalHeader(pe, 0xFFFF);
     EXPECT_EQ(GetFirstSection(ImageOf(pe)), nullptr);
-    EXPECT_EQ(CountUsableSections(ImageOf(pe)), 0u);
-}
-
-TEST(SectionTable, StopsBeforeTheFirstHeaderNotWhollyInTheFile) {
-    PeBuilder pe = MakePe();
-    AddSection(pe, {"a", 0, 0x1000, 0x200, 0x400});
-    AddSection(pe, {"b", 0, 0x2000, 0x200, 0x600});
-    uint64_t second = SectionTableOffset(pe) + 40;
-    SetNumberOfSections(pe, 5);
-    Resize(pe, second + 40);  // the second header ends exactly at the end
-    EXPECT_EQ(CountUsableSections(ImageOf(pe)), 2u);
-    Resize(pe, second + 39);
-    EXPECT_EQ(CountUsableSections(ImageOf(pe)), 1u);
-}
-
-TEST(RvaToPointer, FirstSectionInTableOrderHoldsTheRva) {
-    PeBuilder pe = MakePe();
-    AddSection(pe, {"a", 0, 0x1000, 0x100, 0x400});
-    AddSection(pe, {"b", 0, 0x1080, 0x100, 0x600});  // overlaps the end of "a"
-    Resize(pe, 0x800);
-    ImageBytes image = ImageOf(pe);
-    const uint8_t* nt = GetNtHeaders(image);
-    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x1000)), 0x400u);
-    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x10FF)), 0x4FFu);  // still "a"
-    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x1100)), 0x680u);  // "b" past "a"
-    EXPECT_EQ(RvaToPointer(nt, image, 0x0FFF), nullptr);               // only the headers
-    EXPECT_EQ(RvaToPointer(nt, image, 0x1180), nullptr);               // past raw data
-    EXPECT_EQ(RvaToPointer(nullptr, image, 0x1000), nullptr);
-}
-
-TEST(RvaToPointer, PlaceMustLieInsideTheFile) {
-    PeBuilder pe = MakePe();
-    AddSection(pe, {"a", 0, 0x1000, 0x200, 0x400});
-    Resize(pe, 0x500);  // raw data claims 0x400..0x600, the file ends at 0x500
-    ImageBytes image = ImageOf(pe);
-    const uint8_t* nt = GetNtHeaders(image);
-    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x10FF)), 0x4FFu);  // last byte of the file
-    EXPECT_EQ(RvaToPointer(nt, image, 0x1100), nullptr);
-}
-
-TEST(RvaToPointer, SectionEndsComputedWithoutOverflow) {
-    PeBuilder pe = MakePe();
-    AddSection(pe, {"a", 0, 0xFFFFF000, 0x2000, 0x400});
-    Resize(pe, 0x2400);
-    ImageBytes image = ImageOf(pe);
-    const uint8_t* nt = GetNtHeaders(image);
-    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0xFFFFFFFF)), 0x13FFu);
-    EXPECT_EQ(RvaToPointer(nt, image, 0x10), nullptr);  // no wrap to low RVAs
-}
-
-TEST(RvaToPointer, FileOffsetBeyondFourGigabytesIsNotInside) {
-    PeBuilder pe = MakePe();
-    AddSection(pe, {"a", 0, 0x1000, 0xFFFFFFFF, 0xFFFFF000});
-    ImageBytes image = ImageOf(pe);
-    EXPECT_EQ(RvaToPointer(GetNtHeaders(image), image, 0x2000), nullptr);
-}
-
-TEST(GetDirectoryData, UsesVirtualAddressAloneAndFixedPlaces) {
-    PeBuilder pe = MakePe();
-    AddDataSection(pe, 0x1000, 0x400, 0x1000);
-    Put32(pe, OptionalHeaderOffset(pe) + 92, 0);  // NumberOfRvaAndSizes 0
-    SetDirectory(pe, 0, 0x1010, 0);               // Size 0 still leads to the table
-    SetDirectory(pe, 1, 0, 0x100);                // VirtualAddress 0 is missing
-    SetDirectory(pe, 2, 0x9000, 0x10);            // in no section
-    ImageBytes image = ImageOf(pe);
-    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(image)), 0x410u);
-    EXPECT_EQ(GetImportDescriptors(image), nullptr);
-    EXPECT_EQ(GetDirectoryData(image, 2), nullptr);
-}
-
-TEST(GetDirectoryData, Pe32PlusIsReadAtPe32Offsets) {
-    PeBuilder pe = MakePe();
-    Put16(pe, OptionalHeaderOffset(pe), 0x20B);
-    AddDataSection(pe, 0x1000, 0x400, 0x1000);
-    Put32(pe, OptionalHeaderOffset(pe) + 96, 0x1020);   // entry 0 at PE32 place
-    Put32(pe, OptionalHeaderOffset(pe) + 104, 0x1040);  // entry 1
-    ImageBytes image = ImageOf(pe);
-    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(image)), 0x420u);
-    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(image)), 0x440u);
-}
-
-TEST(GetDirectoryData, EntryFieldMustLieWhollyInTheFile) {
-    // SizeOfOptionalHeader 0 puts the one section header over the optional
-    // header: VirtualAddress 0, SizeOfRawData 0x10000, PointerToRawData 0, so
-    // every RVA is its own file offset and the headers need nothing beyond.
-    PeBuilder pe = MakePe(0x40);
-    SetSizeOfOptionalHeader(pe, 0);
-    SetNumberOfSections(pe, 1);
-    Put32(pe, OptionalHeaderOffset(pe) + 12, 0);
-    Put32(pe, OptionalHeaderOffset(pe) + 16, 0x10000);
-    Put32(pe, OptionalHeaderOffset(pe) + 20, 0);
-    uint64_t entry1 = DirectoryEntryOffset(pe, 1);
-    Put32(pe, entry1, 0x10);
-    Resize(pe, entry1 + 4);  // entry 1's VirtualAddress ends at the end of the file
-    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(ImageOf(pe))), 0x10u);
-    EXPECT_EQ(GetDirectoryData(ImageBytes{pe.bytes.data(), entry1 + 3}, 1), nullptr);
 }
 
 }  // namespace

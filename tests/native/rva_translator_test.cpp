@@ -1,17 +1,37 @@
+#include "image/rva_translator.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "image/pe_headers.h"
-#include "image/rva_translator.h"
+#include "image/section_table.h"
 #include "support/pe_builder.h"
 
 namespace {
 
-// The index must answer exactly as the first-match scan does, including for
-// overlapping sections, empty ones, ends beyond 2^32 and places past the end
-// of the file.
-TEST(RvaTranslator, AgreesWithFirstMatchScanOnRandomTables) {
+size_t OffsetOf(const PeBuilder& pe, const uint8_t* at) {
+    return static_cast<size_t>(at - pe.bytes.data());
+}
+
+// The rule written out as a plain scan of the section table: the first header
+// in table order whose [VirtualAddress, VirtualAddress + SizeOfRawData) holds
+// the RVA, and its place only when it lies inside the file.
+const uint8_t* FirstMatchScan(const ImageBytes& image, uint32_t rva) {
+    SectionTable table = GetSectionTable(image);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        SectionRange range = ReadSectionRange(image, table, i);
+        if (rva >= range.virtualAddress && rva < range.virtualAddress + range.sizeOfRawData)
+            return PlaceAtFileOffset(image, range.pointerToRawData + (rva - range.virtualAddress),
+                                     0);
+    }
+    return nullptr;
+}
+
+// The index, and RvaToPointer built on it, must answer exactly as the
+// first-match scan does, including for overlapping sections, empty ones, ends
+// beyond 2^32 and places past the end of the file.
+TEST(RvaTranslator, IndexAndRvaToPointerAgreeWithTheFirstMatchScanOnRandomTables) {
     std::mt19937 random(12345);
     for (int round = 0; round < 200; ++round) {
         PeBuilder pe = MakePe();
@@ -26,11 +46,14 @@ TEST(RvaTranslator, AgreesWithFirstMatchScanOnRandomTables) {
         ImageBytes image = ImageOf(pe);
         const uint8_t* nt = GetNtHeaders(image);
         RvaTranslator translator = BuildRvaTranslator(image);
-        for (uint32_t rva = 0; rva < 0xA000; rva += 7)
-            ASSERT_EQ(TranslateRva(translator, rva), RvaToPointer(nt, image, rva)) << rva;
+        for (uint32_t rva = 0; rva < 0xA000; rva += 7) {
+            ASSERT_EQ(TranslateRva(translator, rva), FirstMatchScan(image, rva)) << rva;
+            ASSERT_EQ(RvaToPointer(nt, image, rva), FirstMatchScan(image, rva)) << rva;
+        }
         for (uint64_t high = 0xFFFFE000; high <= 0xFFFFFFFF; high += 5) {
             uint32_t rva = static_cast<uint32_t>(high);
-            ASSERT_EQ(TranslateRva(translator, rva), RvaToPointer(nt, image, rva)) << rva;
+            ASSERT_EQ(TranslateRva(translator, rva), FirstMatchScan(image, rva)) << rva;
+            ASSERT_EQ(RvaToPointer(nt, image, rva), FirstMatchScan(image, rva)) << rva;
         }
     }
 }
@@ -60,7 +83,7 @@ TEST(RvaTranslator, OrderedTablesAndAnOverlapAgreeWithTheScan) {
         ImageBytes image = ImageOf(pe);
         RvaTranslator translator = BuildRvaTranslator(image);
         for (uint32_t rva = 0; rva < 0x5000; ++rva)
-            ASSERT_EQ(TranslateRva(translator, rva), RvaToPointer(GetNtHeaders(image), image, rva))
+            ASSERT_EQ(TranslateRva(translator, rva), FirstMatchScan(image, rva))
                 << overlap << " " << rva;
     }
 }
@@ -69,6 +92,48 @@ TEST(RvaTranslator, EmptyImageTranslatesNothing) {
     RvaTranslator translator = BuildRvaTranslator(ImageBytes{});
     EXPECT_EQ(TranslateRva(translator, 0), nullptr);
     EXPECT_EQ(TranslateRva(translator, 0x1000), nullptr);
+}
+
+TEST(RvaToPointer, FirstSectionInTableOrderHoldsTheRva) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"a", 0, 0x1000, 0x100, 0x400});
+    AddSection(pe, {"b", 0, 0x1080, 0x100, 0x600});  // overlaps the end of "a"
+    Resize(pe, 0x800);
+    ImageBytes image = ImageOf(pe);
+    const uint8_t* nt = GetNtHeaders(image);
+    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x1000)), 0x400u);
+    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x10FF)), 0x4FFu);  // still "a"
+    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x1100)), 0x680u);  // "b" past "a"
+    EXPECT_EQ(RvaToPointer(nt, image, 0x0FFF), nullptr);               // only the headers
+    EXPECT_EQ(RvaToPointer(nt, image, 0x1180), nullptr);               // past raw data
+    EXPECT_EQ(RvaToPointer(nullptr, image, 0x1000), nullptr);
+}
+
+TEST(RvaToPointer, PlaceMustLieInsideTheFile) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"a", 0, 0x1000, 0x200, 0x400});
+    Resize(pe, 0x500);  // raw data claims 0x400..0x600, the file ends at 0x500
+    ImageBytes image = ImageOf(pe);
+    const uint8_t* nt = GetNtHeaders(image);
+    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0x10FF)), 0x4FFu);  // last byte of the file
+    EXPECT_EQ(RvaToPointer(nt, image, 0x1100), nullptr);
+}
+
+TEST(RvaToPointer, SectionEndsComputedWithoutOverflow) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"a", 0, 0xFFFFF000, 0x2000, 0x400});
+    Resize(pe, 0x2400);
+    ImageBytes image = ImageOf(pe);
+    const uint8_t* nt = GetNtHeaders(image);
+    EXPECT_EQ(OffsetOf(pe, RvaToPointer(nt, image, 0xFFFFFFFF)), 0x13FFu);
+    EXPECT_EQ(RvaToPointer(nt, image, 0x10), nullptr);  // no wrap to low RVAs
+}
+
+TEST(RvaToPointer, FileOffsetBeyondFourGigabytesIsNotInside) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {"a", 0, 0x1000, 0xFFFFFFFF, 0xFFFFF000});
+    ImageBytes image = ImageOf(pe);
+    EXPECT_EQ(RvaToPointer(GetNtHeaders(image), image, 0x2000), nullptr);
 }
 
 }  // namespace

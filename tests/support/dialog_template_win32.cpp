@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/app_globals.h"
+#include "views/globals.h"
 
 namespace {
 

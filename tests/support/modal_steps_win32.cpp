@@ -1,7 +1,7 @@
 #ifdef _WIN32
 #include "support/modal_steps_win32.h"
 
-#include "app/app_globals.h"
+#include "views/globals.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
+#include <vector>
 
-#include "app/app_globals.h"
+#include "views/globals.h"
 #include "image/mapped_image.h"
 #include "support/modal_steps_win32.h"
 
@@ -20,22 +22,16 @@ class DialogEnvironment : public ::testing::Environment {
 
 const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new DialogEnvironment);
 
-bool IsMessageBox(HWND window) {
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    return lstrcmpW(className, L"#32770") == 0 && GetDlgItem(window, 0xFFFF) != nullptr &&
-           IsWindowVisible(window);
+// A message box is a dialog box with a static text of id 0xFFFF.
+bool IsMessageBox(HWND dialog) {
+    return GetDlgItem(dialog, 0xFFFF) != nullptr;
 }
 
-struct BoxSearch {
-    HWND found;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM param) {
-    if (IsMessageBox(window)) {
-        reinterpret_cast<BoxSearch*>(param)->found = window;
-        return FALSE;
-    }
+BOOL CALLBACK CollectVisibleDialog(HWND window, LPARAM param) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
     return TRUE;
 }
 
@@ -97,31 +93,43 @@ std::wstring LoadIntoGImage(const PeBuilder& pe, const std::string& name) {
     return path;
 }
 
-SeenBox RunAnsweringMessageBox(const std::function<void()>& action) {
-    SeenBox seen;
+void RunAnswering(const std::function<void()>& action, const std::function<bool(HWND)>& answer,
+                  HWND except, DWORD pollMs) {
     DWORD thread = GetCurrentThreadId();
     std::atomic<bool> done{false};
     std::thread watcher([&] {
+        std::set<HWND> answered;
         while (!done) {
-            BoxSearch search{nullptr};
-            EnumThreadWindows(thread, FindBox, reinterpret_cast<LPARAM>(&search));
-            if (search.found && !seen.seen) {
-                seen.seen = true;
-                seen.caption = WindowText(search.found);
-                seen.text = ItemText(search.found, 0xFFFF);
-                seen.owner = GetWindow(search.found, GW_OWNER);
-                PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                             reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
-            } else if (search.found) {
-                PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                             reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
-            }
-            Sleep(20);
+            std::vector<HWND> dialogs;
+            EnumThreadWindows(thread, CollectVisibleDialog, reinterpret_cast<LPARAM>(&dialogs));
+            for (HWND dialog : dialogs)
+                if (dialog != except && !answered.count(dialog) && answer(dialog))
+                    answered.insert(dialog);
+            Sleep(pollMs);
         }
     });
     action();
     done = true;
     watcher.join();
+}
+
+void PressOk(HWND dialog) {
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+SeenBox RunAnsweringMessageBox(const std::function<void()>& action) {
+    SeenBox seen;
+    RunAnswering(action, [&seen](HWND dialog) {
+        if (!IsMessageBox(dialog)) return false;
+        if (!seen.seen) {
+            seen.seen = true;
+            seen.caption = WindowText(dialog);
+            seen.text = ItemText(dialog, 0xFFFF);
+            seen.owner = GetWindow(dialog, GW_OWNER);
+        }
+        PressOk(dialog);
+        return true;
+    });
     return seen;
 }
 

@@ -30,6 +30,21 @@ std::vector<ListColumnInfo> ListColumns(HWND list);
 // releasing what g_Image held). Returns the file's path.
 std::wstring LoadIntoGImage(const PeBuilder& pe, const std::string& name);
 
+// Runs `action` on this thread while a second thread watches the dialog boxes
+// of this thread (message boxes, the open-file dialog and the program's own
+// windows are all of the dialog class): each one that is visible, other than
+// `except`, is handed to `answer` on the watching thread until `answer` says
+// it has dealt with it (true), which it does by ending it. The watcher looks
+// every `pollMs` milliseconds.
+void RunAnswering(const std::function<void()>& action, const std::function<bool(HWND)>& answer,
+                  HWND except = nullptr, DWORD pollMs = 20);
+
+// Presses OK in a dialog box from another thread.
+void PressOk(HWND dialog);
+
+// The file-name box of the open-file dialog (cmb13).
+constexpr int kOpenFileNameBox = 0x47C;
+
 // A message box seen (and answered with OK) while an action ran.
 struct SeenBox {
     bool seen = false;
@@ -38,9 +53,8 @@ struct SeenBox {
     HWND owner = nullptr;
 };
 
-// Runs `action` on this thread while a second thread waits for a message box
-// of this thread, records it, and presses its OK button. Returns the first
-// box seen (seen = false when none appeared while the action ran).
+// Runs `action` while every message box that comes up is answered with OK.
+// Returns the first box seen (seen = false when none appeared).
 SeenBox RunAnsweringMessageBox(const std::function<void()>& action);
 
 // Creates a template's dialog modeless (the same WM_INITDIALOG as a modal

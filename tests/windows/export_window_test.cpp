@@ -4,13 +4,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "views/globals.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
@@ -186,9 +185,8 @@ TEST(ExportWindow, NoFunctionsShowsTheFieldsAndAnEmptyListWithoutABox) {
 
 // Runs the export window modally; `steps` run one after another from a timer
 // while its modal loop runs.
-ModalRun RunExportWindow(const std::vector<ModalStep>& steps, DLGPROC proc = ExportDlgProc,
-                         UINT interval = 150) {
-    return RunModalSteps(IDD_EXPORTS, proc, steps, interval);
+ModalRun RunExportWindow(const std::vector<ModalStep>& steps) {
+    return RunModalSteps(IDD_EXPORTS, ExportDlgProc, steps, 150);
 }
 
 // A last step that closes the window whatever happened before.
@@ -280,7 +278,8 @@ TEST(ExportTemplate, TenBorderedRightAlignedFieldsThatAreNotTabStops) {
 }
 
 // Each label stands to the left of its field, on the same row, right-aligned;
-// the left column holds 1035-1038 and 1034, the right one 1039-1043.
+// the left column holds Characteristics to Name and the module name, the
+// right one the counts and the three table RVAs.
 TEST(ExportTemplate, LabelsBesideTheirFieldsInTwoColumns) {
     DialogTemplate dialog = ReadDialogTemplate(IDD_EXPORTS);
     const struct {
@@ -357,61 +356,6 @@ TEST(ExportTemplate, FrameIconButtonAndListInPlace) {
     EXPECT_EQ(list->style & wanted, wanted);
     EXPECT_EQ(list->style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
     EXPECT_EQ(dialog.items.front().id, static_cast<DWORD>(IDC_EXPORT_LIST));  // first tab stop
-}
-
-// ---- Speed -----------------------------------------------------------------------
-
-using Clock = std::chrono::steady_clock;
-double g_InitSeconds = 0;
-double g_InitCpuSeconds = 0;
-
-// This thread's user and kernel time: less disturbed than the wall clock by
-// other work on the machine.
-double ThreadCpuSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto seconds = [](const FILETIME& t) {
-        return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-INT_PTR CALLBACK TimedExportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_INITDIALOG) return ExportDlgProc(window, message, wParam, lParam);
-    Clock::time_point start = Clock::now();
-    double cpuStart = ThreadCpuSeconds();
-    INT_PTR result = ExportDlgProc(window, message, wParam, lParam);
-    g_InitSeconds = SecondsSince(start);
-    g_InitCpuSeconds = ThreadCpuSeconds() - cpuStart;
-    return result;
-}
-
-// Not a check: prints how long the window takes to open and fill 65,535 named
-// rows under Wine. Run with --gtest_also_run_disabled_tests.
-TEST(ExportWindowTiming, DISABLED_OpenAndFill65535NamedFunctions) {
-    for (uint32_t sections : {0u, 65534u}) {
-        // A file of its own each time: the previous one is still mapped.
-        LoadIntoGImage(MakeExportImage(ManyNamedFunctionsInReverse(65535), sections).pe,
-                       "export_timing_" + std::to_string(sections) + ".dll");
-        Clock::time_point start = Clock::now();
-        double shown = 0;
-        int rows = 0;
-        RunExportWindow({[&](HWND dialog) {
-                             shown = SecondsSince(start);
-                             rows = ListRowCount(GetDlgItem(dialog, IDC_EXPORT_LIST));
-                         },
-                         PressExit},
-                        TimedExportDlgProc, 10);
-        std::printf(
-            "export window, %u sections, %d rows: WM_INITDIALOG %.3f s (thread CPU %.3f s), "
-            "DialogBoxParamW to window up %.3f s\n",
-            sections + 1, rows, g_InitSeconds, g_InitCpuSeconds, shown);
-        EXPECT_EQ(rows, 65535);
-    }
 }
 
 }  // namespace

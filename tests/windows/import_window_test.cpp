@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "views/globals.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
@@ -390,78 +390,6 @@ TEST_F(ImportWindow, CreatedWindowHoldsTheTwoListsAtTheirPlaces) {
         EXPECT_EQ(actual.bottom, expected.bottom) << list.id;
         EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & 0xFFFF, 0x8005) << list.id;
     }
-}
-
-// ---- Speed: run with --gtest_also_run_disabled_tests; prints, never asserts
-// on time --------------------------------------------------------------------
-
-// Wall-clock time, and this thread's processor time, which a busy machine
-// disturbs less.
-struct Clock {
-    double wall;
-    double cpu;
-};
-
-Clock Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto ticks = [](FILETIME t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return {double(counter.QuadPart) / double(frequency.QuadPart),
-            double(ticks(kernel) + ticks(user)) / 1e7};
-}
-
-void Report(const char* what, Clock from, Clock to) {
-    std::printf("  %-34s %.3f s (processor %.3f s)\n", what, to.wall - from.wall,
-                to.cpu - from.cpu);
-}
-
-TEST_F(ImportWindow, DISABLED_MeasureRebuildOf65535Thunks) {
-    std::vector<FixtureImport> imports;
-    for (uint32_t i = 0; i < 65535; ++i)
-        imports.push_back(i % 2 ? ByOrdinal(uint16_t(i)) : ByName(uint16_t(i), "Function"));
-    Open(MakeImportPe({{"BIG.dll", imports}, {"SMALL.dll", {ByOrdinal(1)}}}), "imports_big.dll");
-    ShowWindow(dialog_, SW_SHOW);
-    PumpMessages(100);
-    ASSERT_EQ(ListRowCount(Thunks()), 0);
-    Clock t0 = Now();
-    FillThunkList(dialog_, 0);
-    Clock t1 = Now();
-    FillThunkList(dialog_, 0);
-    Clock t2 = Now();
-    FillThunkList(dialog_, 1);
-    Clock t3 = Now();
-    EXPECT_EQ(ListRowCount(Thunks()), 1);
-    std::printf("thunk list of 65535 rows:\n");
-    Report("into the empty list", t0, t1);
-    Report("65535 rows replaced by 65535", t1, t2);
-    Report("65535 rows replaced by one", t2, t3);
-}
-
-// Not a test: shows the window for the file named by MARROWBY_SHOW_FILE with
-// module row MARROWBY_SHOW_ROW (default 0) selected, for MARROWBY_SHOW_SECONDS
-// (default 8), so that a screenshot can be taken of the display.
-TEST(ImportWindowScreenshot, DISABLED_ShowAFileWithAModuleSelected) {
-    wchar_t path[MAX_PATH] = {}, row[16] = L"0", seconds[16] = L"8";
-    ASSERT_GT(GetEnvironmentVariableW(L"MARROWBY_SHOW_FILE", path, MAX_PATH), 0u);
-    GetEnvironmentVariableW(L"MARROWBY_SHOW_ROW", row, 16);
-    GetEnvironmentVariableW(L"MARROWBY_SHOW_SECONDS", seconds, 16);
-    CloseMappedImage(&g_Image);
-    ASSERT_EQ(OpenMappedImage(path, &g_Image), 1);
-    HWND dialog = CreateDialogFor(IDD_IMPORTS, ImportDlgProc);
-    ASSERT_NE(dialog, nullptr);
-    ShowWindow(dialog, SW_SHOW);
-    SetForegroundWindow(dialog);
-    HWND modules = GetDlgItem(dialog, IDC_MODULE_LIST);
-    SetFocus(modules);
-    LVITEMW item = {};
-    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(modules, LVM_SETITEMSTATE, _wtoi(row), reinterpret_cast<LPARAM>(&item));
-    PumpMessages(1000 * _wtoi(seconds));
-    DestroyWindow(dialog);
-    CloseMappedImage(&g_Image);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // writes the file, a loaded file cannot be opened for writing by another
 // process, a file another process writes cannot be loaded, a thousand loads
 // leave no handle behind, and a rejected or replaced file can be deleted at
-// once. The main window (template 129, MainDlgProc) is driven through its
+// once. The main window (IDD_MAIN, MainDlgProc) is driven through its
 // "打开文件" button. A few loads go through the real open-file dialog; the
 // thousand-load run replaces only that dialog with a stand-in that fills in
 // the chosen path as the dialog does, so ChooseFile and everything after it
@@ -12,18 +12,15 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
+#include "views/globals.h"
+#include "views/main_window.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
@@ -227,16 +224,6 @@ DWORD HandleCount() {
 
 // ---- Driving the main window -----------------------------------------------------
 
-constexpr int kFileNameBox = 0x47C;  // cmb13 of the open-file dialog
-
-BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-    return TRUE;
-}
-
 // The path the stand-in dialog chooses, and how often it was asked.
 std::wstring g_StandInPath;
 int g_StandInCalls = 0;
@@ -279,30 +266,19 @@ class LoadSequence : public ::testing::Test {
                                         const std::function<void()>& action) {
         g_StandInPath = path;
         std::vector<std::wstring> messages;
-        DWORD thread = GetCurrentThreadId();
-        std::atomic<bool> done{false};
-        std::thread answerer([&] {
-            std::set<HWND> answered;
-            while (!done) {
-                std::vector<HWND> dialogs;
-                EnumThreadWindows(thread, CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-                for (HWND dialog : dialogs) {
-                    if (dialog == window || answered.count(dialog)) continue;
-                    if (WindowText(dialog) == L"打开文件") {
-                        Sleep(50);
-                        SetWindowTextW(GetDlgItem(dialog, kFileNameBox), path.c_str());
-                    } else {
-                        messages.push_back(ItemText(dialog, 0xFFFF));
-                    }
-                    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-                    answered.insert(dialog);
+        RunAnswering(
+            action,
+            [&](HWND dialog) {
+                if (WindowText(dialog) == L"打开文件") {
+                    Sleep(50);
+                    SetWindowTextW(GetDlgItem(dialog, kOpenFileNameBox), path.c_str());
+                } else {
+                    messages.push_back(ItemText(dialog, 0xFFFF));
                 }
-                Sleep(5);
-            }
-        });
-        action();
-        done = true;
-        answerer.join();
+                PressOk(dialog);
+                return true;
+            },
+            window, 5);
         return messages;
     }
 

@@ -7,20 +7,16 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
+#include "views/globals.h"
+#include "views/main_window.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "support/pe_builder.h"
-#include "views/header_summary_window.h"
 
 namespace {
 
@@ -156,21 +152,12 @@ struct OpenAnswer {
     bool cancel = false;
 };
 
-constexpr int kFileNameBox = 0x47C;  // cmb13
-constexpr int kFilterBox = 0x470;    // cmb1
+constexpr int kFilterBox = 0x470;  // cmb1
 
-BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-    return TRUE;
-}
-
-// The section table window holds list 116, the data directory window the
-// first RVA field 1001; 0 for any other window.
+// The section table window holds IDC_SECTION_LIST, the data directory window
+// IDC_DATA_DIRECTORY_RVA_FIRST; 0 for any other window.
 int TableWindowMark(HWND dialog) {
-    for (int id : {IDC_SECTION_LIST, IDC_DIR_RVA_FIRST})
+    for (int id : {IDC_SECTION_LIST, IDC_DATA_DIRECTORY_RVA_FIRST})
         if (GetDlgItem(dialog, id)) return id;
     return 0;
 }
@@ -178,7 +165,7 @@ int TableWindowMark(HWND dialog) {
 void RecordOpenDialog(HWND dialog, SeenOpenDialog* seen) {
     seen->seen = true;
     seen->owner = GetWindow(dialog, GW_OWNER);
-    seen->initialName = WindowText(GetDlgItem(dialog, kFileNameBox));
+    seen->initialName = WindowText(GetDlgItem(dialog, kOpenFileNameBox));
     wchar_t folder[MAX_PATH] = {};
     SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
     seen->folder = folder;
@@ -197,49 +184,37 @@ void RecordOpenDialog(HWND dialog, SeenOpenDialog* seen) {
 // while a message box is up.
 Seen RunAnswering(HWND main, const OpenAnswer& answer, const std::function<void()>& action) {
     Seen seen;
-    DWORD thread = GetCurrentThreadId();
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        std::set<HWND> answered;
-        while (!done) {
-            std::vector<HWND> dialogs;
-            EnumThreadWindows(thread, CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-            for (HWND dialog : dialogs) {
-                if (dialog == main || answered.count(dialog)) continue;
-                std::wstring title = WindowText(dialog);
-                if (title == L"打开文件") {
-                    Sleep(100);  // let it settle on its folder
-                    RecordOpenDialog(dialog, &seen.openDialog);
-                    if (!answer.cancel)
-                        SetWindowTextW(GetDlgItem(dialog, kFileNameBox), answer.path.c_str());
-                    PostMessageW(GetDlgItem(dialog, answer.cancel ? IDCANCEL : IDOK), BM_CLICK, 0,
-                                 0);
-                } else if (int mark = TableWindowMark(dialog)) {
-                    seen.tableWindowMark = mark;
-                    seen.tableWindowOwner = GetWindow(dialog, GW_OWNER);
-                    PostMessageW(dialog, WM_CLOSE, 0, 0);
-                } else if (title == L"关于Marrowby") {
-                    seen.aboutOwner = GetWindow(dialog, GW_OWNER);
-                    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-                } else {
-                    SeenMessage message;
-                    message.caption = title;
-                    message.text = ItemText(dialog, 0xFFFF);
-                    message.owner = GetWindow(dialog, GW_OWNER);
-                    message.fieldsMeanwhile = FieldTexts(main);
-                    message.tableButtonsEnabledMeanwhile =
-                        Enabled(main, IDC_SHOW_SECTIONS) && Enabled(main, IDC_SHOW_DATADIR);
-                    seen.messages.push_back(message);
-                    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-                }
-                answered.insert(dialog);
+    ::RunAnswering(
+        action,
+        [&](HWND dialog) {
+            std::wstring title = WindowText(dialog);
+            if (title == L"打开文件") {
+                Sleep(100);  // let it settle on its folder
+                RecordOpenDialog(dialog, &seen.openDialog);
+                if (!answer.cancel)
+                    SetWindowTextW(GetDlgItem(dialog, kOpenFileNameBox), answer.path.c_str());
+                PostMessageW(GetDlgItem(dialog, answer.cancel ? IDCANCEL : IDOK), BM_CLICK, 0, 0);
+            } else if (int mark = TableWindowMark(dialog)) {
+                seen.tableWindowMark = mark;
+                seen.tableWindowOwner = GetWindow(dialog, GW_OWNER);
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
+            } else if (title == L"关于Marrowby") {
+                seen.aboutOwner = GetWindow(dialog, GW_OWNER);
+                PressOk(dialog);
+            } else {
+                SeenMessage message;
+                message.caption = title;
+                message.text = ItemText(dialog, 0xFFFF);
+                message.owner = GetWindow(dialog, GW_OWNER);
+                message.fieldsMeanwhile = FieldTexts(main);
+                message.tableButtonsEnabledMeanwhile =
+                    Enabled(main, IDC_SHOW_SECTIONS) && Enabled(main, IDC_SHOW_DATA_DIRECTORY);
+                seen.messages.push_back(message);
+                PressOk(dialog);
             }
-            Sleep(20);
-        }
-    });
-    action();
-    done = true;
-    watcher.join();
+            return true;
+        },
+        main);
     return seen;
 }
 
@@ -280,7 +255,7 @@ class MainWindow : public ::testing::Test {
 TEST_F(MainWindow, StartsWithEmptyFieldsDisabledTableButtonsAndAnEmptyPathBox) {
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), L"");
     EXPECT_TRUE(Enabled(window, IDC_OPEN));
     EXPECT_EQ(g_Image.pBase, nullptr);
@@ -305,7 +280,7 @@ TEST_F(MainWindow, LoadingAPeFileThroughTheOpenDialogFillsEveryFieldAndEnablesTh
     EXPECT_EQ(result, 1);
     ExpectKnownFields();
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), path);
     EXPECT_EQ(std::wstring(g_FilePath), path);
     EXPECT_NE(g_Image.pBase, nullptr);
@@ -350,7 +325,7 @@ TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing) {
     EXPECT_EQ(result, 0);
     ExpectKnownFields();
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), path);
     EXPECT_EQ(g_Image.pBase, base);
 }
@@ -439,7 +414,7 @@ TEST_P(MainWindowFailure, ShowsItsMessageOverTheOldFieldsThenEmptiesTheWindow) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), bad);
     EXPECT_EQ(g_Image.pBase, nullptr);
     EXPECT_EQ(g_Image.hFile, nullptr);
@@ -455,12 +430,118 @@ TEST_P(MainWindowFailure, ShowsItsMessageOverTheOldFieldsThenEmptiesTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Files, MainWindowFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Files whose headers are cut short --------------------------------------
+
+// The file-header values of a second file, each unlike KnownPe's, so that the
+// window shows whose value it holds.
+const KnownField kOtherFileHeader[] = {
+    {IDC_MACHINE, true, 0, 16, 0x01C4, L"01C4"},
+    {IDC_NUMBER_OF_SECTIONS, true, 2, 16, 0x0005, L"0005"},
+    {IDC_TIME_DATE_STAMP, true, 4, 32, 0x0BADF00D, L"0BADF00D"},
+    {IDC_POINTER_TO_SYMBOL_TABLE, true, 8, 32, 0x00001234, L"00001234"},
+    {IDC_NUMBER_OF_SYMBOLS, true, 12, 32, 0x00000021, L"00000021"},
+    {IDC_SIZE_OF_OPTIONAL_HEADER, true, 16, 16, 0x00F0, L"00F0"},
+    {IDC_CHARACTERISTICS, true, 18, 16, 0x2102, L"2102"},
+};
+
+// KnownPe with the file-header values above, cut `keptAfterSignature` bytes
+// past "PE\0\0".
+PeBuilder OtherPeCut(size_t keptAfterSignature) {
+    PeBuilder pe = KnownPe();
+    for (const KnownField& field : kOtherFileHeader) {
+        uint64_t at = FileHeaderOffset(pe) + field.offset;
+        if (field.bits == 16)
+            Put16(pe, at, static_cast<uint16_t>(field.value));
+        else
+            Put32(pe, at, field.value);
+    }
+    Resize(pe, pe.ntOffset + 4 + keptAfterSignature);
+    return pe;
+}
+
+// The eighteen texts (in kFieldIds order) of a window whose file-header fields
+// hold the first seven entries of `fileHeader` (empty for null) and whose
+// optional-header fields hold KnownPe's values or are empty.
+std::vector<std::wstring> ExpectedFields(const KnownField* fileHeader, bool knownOptionalHeader) {
+    std::vector<std::wstring> texts;
+    for (int id : kFieldIds) {
+        std::wstring text;
+        for (const KnownField& field : kKnownFields)
+            if (field.controlId == id && !field.inFileHeader && knownOptionalHeader)
+                text = field.text;
+        for (size_t i = 0; fileHeader && i < std::size(kOtherFileHeader); ++i)
+            if (fileHeader[i].controlId == id) text = fileHeader[i].text;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The data directory window as "数据目录" opened it over the main window: its
+// 32 value fields, and the message each table button gave.
+struct SeenDataDirectory {
+    bool seen = false;
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    std::vector<std::wstring> fields;  // RVA and size of entry 0, then of entry 1, ...
+    SeenBox exportsButton;
+    SeenBox importsButton;
+};
+
+SeenDataDirectory* g_DataDirectorySeen = nullptr;
+
+BOOL CALLBACK FindDataDirectory(HWND window, LPARAM param) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window) ||
+        TableWindowMark(window) != IDC_DATA_DIRECTORY_RVA_FIRST)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+}
+
+// Runs inside the data directory window's modal loop: reads it, presses its
+// two table buttons (each message box answered), and closes it.
+void CALLBACK InspectDataDirectory(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDataDirectory, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr || g_DataDirectorySeen == nullptr) return;  // not up yet
+    KillTimer(nullptr, timer);
+    SeenDataDirectory& seen = *g_DataDirectorySeen;
+    seen.seen = true;
+    seen.dialog = dialog;
+    seen.owner = GetWindow(dialog, GW_OWNER);
+    for (int entry = 0; entry < 16; ++entry) {
+        seen.fields.push_back(ItemText(dialog, IDC_DATA_DIRECTORY_RVA_FIRST + entry));
+        seen.fields.push_back(ItemText(dialog, IDC_DATA_DIRECTORY_SIZE_FIRST + entry));
+    }
+    auto press = [dialog](int button) {
+        return RunAnsweringMessageBox(
+            [&] { SendMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0); });
+    };
+    seen.exportsButton = press(IDC_SHOW_EXPORTS);
+    seen.importsButton = press(IDC_SHOW_IMPORTS);
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+}
+
+// Presses "数据目录" in `main` and inspects the window it opens.
+SeenDataDirectory OpenDataDirectory(HWND main) {
+    SeenDataDirectory seen;
+    g_DataDirectorySeen = &seen;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, InspectDataDirectory);
+    SendMessageW(GetDlgItem(main, IDC_SHOW_DATA_DIRECTORY), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);  // in case the window never came up
+    g_DataDirectorySeen = nullptr;
+    return seen;
+}
+
 // The program's own flow never shows these, but an image whose headers are cut
-// short after "PE\0\0" does: each missing header is reported and leaves its
-// fields empty.
+// short after "PE\0\0" does: each missing header is reported over what the
+// window showed before, and once the load has ended no field shows a value
+// the new file does not hold, even where an earlier file had filled it.
 struct MissingHeaderRow {
     const char* name;
-    size_t keptAfterSignature;  // bytes of the file past "PE\0\0"
+    bool goodFileFirst;         // a complete file is loaded before the cut one
+    size_t keptAfterSignature;  // bytes of the cut file past "PE\0\0"
     std::vector<std::wstring> messages;
     bool fileHeaderShown;
 };
@@ -474,31 +555,62 @@ class MainWindowMissingHeader : public MainWindow,
 
 TEST_P(MainWindowMissingHeader, ReportsEachMissingHeaderAndLeavesItsFieldsEmpty) {
     const MissingHeaderRow& row = GetParam();
-    PeBuilder pe = KnownPe();
-    Resize(pe, pe.ntOffset + 4 + row.keptAfterSignature);
-    std::wstring path = WriteFixture(pe, std::string(row.name) + ".exe");
+    if (row.goodFileFirst) {
+        Load({WriteFixture(KnownPe(), std::string(row.name) + "_before.exe")});
+        ASSERT_EQ(FieldTexts(window), ExpectedFields(kKnownFields, true));
+    }
+    std::wstring path =
+        WriteFixture(OtherPeCut(row.keptAfterSignature), std::string(row.name) + ".exe");
     INT_PTR result = -1;
     Seen seen = Load({path}, &result);
+
+    // Each message shows over what was on screen: the earlier file's values,
+    // or this file's file header once it has been shown.
+    const KnownField* oldFileHeader = row.goodFileFirst ? kKnownFields : nullptr;
+    std::vector<std::wstring> meanwhile =
+        ExpectedFields(row.fileHeaderShown ? kOtherFileHeader : oldFileHeader, row.goodFileFirst);
     std::vector<std::wstring> texts;
     for (const SeenMessage& message : seen.messages) {
         texts.push_back(message.text);
         EXPECT_EQ(message.caption, L"消息");
         EXPECT_EQ(message.owner, window);
+        EXPECT_EQ(message.fieldsMeanwhile, meanwhile) << message.text;
+        EXPECT_TRUE(message.tableButtonsEnabledMeanwhile);
     }
     EXPECT_EQ(texts, row.messages);
+
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(FieldTexts(window),
+              ExpectedFields(row.fileHeaderShown ? kOtherFileHeader : nullptr, false));
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    for (const KnownField& field : kKnownFields) {
-        std::wstring expected = field.inFileHeader && row.fileHeaderShown ? field.text : L"";
-        EXPECT_EQ(ItemText(window, field.controlId), expected) << field.controlId;
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
+    EXPECT_EQ(ItemText(window, IDC_PATH), path);
+
+    // Without an optional header the data directory window has no values and
+    // neither table to open.
+    SeenDataDirectory dataDirectory = OpenDataDirectory(window);
+    ASSERT_TRUE(dataDirectory.seen);
+    EXPECT_EQ(dataDirectory.owner, window);
+    EXPECT_EQ(dataDirectory.fields, std::vector<std::wstring>(32));
+    EXPECT_EQ(dataDirectory.exportsButton.text, L"没有导出符号表!");
+    EXPECT_EQ(dataDirectory.importsButton.text, L"没有导入符号表!");
+    for (const SeenBox& box : {dataDirectory.exportsButton, dataDirectory.importsButton}) {
+        EXPECT_EQ(box.caption, L"消息");
+        EXPECT_EQ(box.owner, dataDirectory.dialog);
     }
 }
+
+const std::vector<std::wstring> kBothHeadersMissing = {L"无法获取PE文件头!", L"无法获取PE选项头!"};
+const std::vector<std::wstring> kOptionalHeaderMissing = {L"无法获取PE选项头!"};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MainWindowMissingHeader,
     ::testing::Values(
-        MissingHeaderRow{"no_file_header", 19, {L"无法获取PE文件头!", L"无法获取PE选项头!"}, false},
-        MissingHeaderRow{"no_optional_header", 20 + 95, {L"无法获取PE选项头!"}, true}),
+        MissingHeaderRow{"no_file_header", false, 19, kBothHeadersMissing, false},
+        MissingHeaderRow{"no_optional_header", false, 20 + 95, kOptionalHeaderMissing, true},
+        MissingHeaderRow{"good_file_then_cut_in_file_header", true, 10, kBothHeadersMissing, false},
+        MissingHeaderRow{"good_file_then_cut_in_optional_header", true, 20 + 40,
+                         kOptionalHeaderMissing, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, AMissingHeaderIsReportedAndWritesNoneOfItsFields) {
@@ -541,7 +653,7 @@ TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsTh
             GetDlgItem(window, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingEdit)));
         g_EditProc = old;
     }
-    for (int id : {IDC_SHOW_SECTIONS, IDC_SHOW_DATADIR}) {
+    for (int id : {IDC_SHOW_SECTIONS, IDC_SHOW_DATA_DIRECTORY}) {
         EnableWindow(GetDlgItem(window, id), TRUE);
         g_ButtonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             GetDlgItem(window, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingButton)));
@@ -552,7 +664,7 @@ TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsTh
     g_Events = nullptr;
     std::vector<int> expected(std::begin(kFieldIds), std::end(kFieldIds));
     expected.push_back(IDC_SHOW_SECTIONS);
-    expected.push_back(IDC_SHOW_DATADIR);
+    expected.push_back(IDC_SHOW_DATA_DIRECTORY);
     EXPECT_EQ(events, expected);
 }
 
@@ -561,12 +673,12 @@ TEST_F(MainWindow, EnablingLeavesTheTextsAndEmptyingTwiceStaysEmptyAndDisabled) 
     EnableImageControls(window, 7);
     for (int id : kFieldIds) EXPECT_EQ(ItemText(window, id), L"ABCD");
     EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EnableImageControls(window, 0);
     EnableImageControls(window, 0);
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATADIR));
+    EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
     EXPECT_EQ(ItemText(window, IDC_PATH), L"");
 }
 
@@ -624,12 +736,12 @@ TEST_P(MainWindowTableButton, OpensItsWindowOwnedByTheMainWindow) {
     EXPECT_TRUE(seen.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowTableButton,
-                         ::testing::Values(TableButtonRow{"sections", IDC_SHOW_SECTIONS,
-                                                          IDD_SECTIONS, IDC_SECTION_LIST},
-                                           TableButtonRow{"data_directory", IDC_SHOW_DATADIR,
-                                                          IDD_DATADIR, IDC_DIR_RVA_FIRST}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MainWindowTableButton,
+    ::testing::Values(TableButtonRow{"sections", IDC_SHOW_SECTIONS, IDD_SECTIONS, IDC_SECTION_LIST},
+                      TableButtonRow{"data_directory", IDC_SHOW_DATA_DIRECTORY, IDD_DATA_DIRECTORY,
+                                     IDC_DATA_DIRECTORY_RVA_FIRST}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The modal main window, as WinMain runs it ---------------------------------
 
@@ -641,7 +753,7 @@ void CALLBACK OnceUpTimer(HWND, UINT, UINT_PTR id, DWORD) {
     if (g_OnceUp && main) (*g_OnceUp)(main);
 }
 
-// Runs template 129 modal with no owner; once it is up, `step` runs on this
+// Runs IDD_MAIN modal with no owner; once it is up, `step` runs on this
 // thread. Returns DialogBoxParamW's result.
 INT_PTR RunMainModal(const std::function<void(HWND)>& step) {
     std::function<void(HWND)> copy = step;

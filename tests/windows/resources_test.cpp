@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "views/globals.h"
 #include "dialog_helpers.h"
 #include "image/image_bytes.h"
 #include "image/mapped_image.h"
@@ -80,7 +80,7 @@ struct ButtonRow {
 const ButtonRow kButtonRows[] = {
     {IDC_OPEN, L"打开文件", nullptr},
     {IDC_SHOW_SECTIONS, L"段表", L"数据\"表\"信息"},
-    {IDC_SHOW_DATADIR, L"数据目录", L"数据\"表\"信息"},
+    {IDC_SHOW_DATA_DIRECTORY, L"数据目录", L"数据\"表\"信息"},
     {IDC_ABOUT, L"关于...", nullptr},
     {IDC_EXIT, L"退出", nullptr},
 };
@@ -196,7 +196,7 @@ TEST(MainTemplate, ButtonsArePlainPushButtonsWithAStaticEdgeInTheirPanels) {
         }
     }
     // "数据目录" stands right of "段表".
-    EXPECT_GT(FindTemplateItem(dialog, IDC_SHOW_DATADIR)->x,
+    EXPECT_GT(FindTemplateItem(dialog, IDC_SHOW_DATA_DIRECTORY)->x,
               FindTemplateItem(dialog, IDC_SHOW_SECTIONS)->x);
 }
 
@@ -307,7 +307,7 @@ TEST(Pictures, BitmapsHaveTheirSizesAnd24BitsPerPixel) {
     }
 }
 
-// Bitmap 101 holds seven characters, one under the other, in blue on the
+// IDB_CHOOSE_BUTTON holds seven characters, one under the other, in blue on the
 // dialog grey: seven separate bands of rows carry blue ink.
 TEST(Pictures, ChooseButtonHintIsSevenBlueCharactersTopToBottomOnDialogGrey) {
     const BYTE* data = ResourceData(RT_BITMAP, IDB_CHOOSE_BUTTON);
@@ -369,7 +369,7 @@ TEST(Pictures, IconsHaveTheirSizesAndColourDepths) {
     }
 }
 
-// Icon 110: letters in dark red on a light grey square.
+// IDI_SMALL: letters in dark red on a light grey square.
 TEST(Pictures, SmallIconIsDarkRedLettersOnLightGrey) {
     const BYTE* group = ResourceData(RT_GROUP_ICON, IDI_SMALL);
     ASSERT_NE(group, nullptr);

@@ -6,7 +6,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
 #include "support/modal_steps_win32.h"
+#include "views/globals.h"
 #include "views/section_window.h"
 
 namespace {
@@ -183,22 +183,6 @@ TEST(SectionWindow, TemplateIsACentredModalListOnly) {
     EXPECT_EQ(list.y, 0);
     EXPECT_EQ(list.cx, 346);
     EXPECT_EQ(list.cy, 95);
-}
-
-// Shows the window on a file named by MARROWBY_SHOW_FILE for a while, for
-// screenshots: --gtest_also_run_disabled_tests --gtest_filter=*Show*
-TEST(SectionWindow, DISABLED_ShowFileForAWhile) {
-    const char* path = std::getenv("MARROWBY_SHOW_FILE");
-    ASSERT_NE(path, nullptr);
-    std::wstring wide(path, path + strlen(path));
-    CloseMappedImage(&g_Image);
-    ASSERT_EQ(OpenMappedImage(wide.c_str(), &g_Image), 1);
-    const char* seconds = std::getenv("MARROWBY_SHOW_SECONDS");
-    int wait = seconds ? std::atoi(seconds) : 5;
-    std::vector<ModalStep> steps(static_cast<size_t>(wait) * 10, [](HWND) {});
-    steps.push_back([](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); });
-    RunModalSteps(IDD_SECTIONS, SectionDlgProc, steps);
-    CloseMappedImage(&g_Image);
 }
 
 }  // namespace

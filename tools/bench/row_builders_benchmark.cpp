@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "bench_images.h"
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 #include "image/section_table.h"
-#include "views/datadir_rows.h"
+#include "views/data_directory_rows.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
 

@@ -18,17 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
 #include "bench_images.h"
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 #include "res/resource.h"
-#include "views/datadir_window.h"
+#include "views/data_directory_window.h"
 #include "views/export_window.h"
-#include "views/header_summary_window.h"
+#include "views/globals.h"
 #include "views/import_window.h"
+#include "views/main_window.h"
 #include "views/section_window.h"
+#include "views/wide_text.h"
+#include "views/window_texts.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void LoadAsTheOpenCommandDoes(HWND main, const std::wstring& path) {
 std::thread AnswerOpenDialog(DWORD thread, const std::wstring& path, std::atomic<bool>* stop) {
     return std::thread([thread, path, stop] {
         while (!*stop) {
-            HWND dialog = FindWindowW(L"#32770", L"打开文件");
+            HWND dialog = FindWindowW(L"#32770", WideText(kOpenFileTitle));
             if (dialog != nullptr && GetWindowThreadProcessId(dialog, nullptr) == thread &&
                 IsWindowVisible(dialog)) {
                 SetWindowTextW(GetDlgItem(dialog, 0x47C), path.c_str());
@@ -304,6 +305,14 @@ void TimeThunkRebuild(HWND owner, const char* name, int moduleRow, int expectedM
     rebuilt = NowMs();
     Record(std::string(name) + ": select it again (empty, then fill)", rebuilt - start,
            RowCount(window, IDC_THUNK_LIST), expectedThunks, true);
+
+    // A notification for all rows at once only empties the list: the cost of
+    // letting go of the rows alone.
+    start = NowMs();
+    FillThunkList(window, -1);
+    double emptied = NowMs();
+    Record(std::string(name) + ": empty the thunk list", emptied - start,
+           RowCount(window, IDC_THUNK_LIST), 0, false);
     DestroyWindow(window);
 }
 
@@ -338,7 +347,7 @@ int main(int argc, char** argv) {
         if (!LoadIntoGImage(sections)) return 2;
         TimeListWindow(owner, "section window, 65,535 sections", IDD_SECTIONS, SectionDlgProc,
                        IDC_SECTION_LIST, rows);
-        TimeModalWindow(owner, "data directory window, 65,535 sections", IDD_DATADIR,
+        TimeModalWindow(owner, "data directory window, 65,535 sections", IDD_DATA_DIRECTORY,
                         DataDirDlgProc);
         TimeListWindow(owner, "export window, 65,535 exports through 65,535 sections", IDD_EXPORTS,
                        ExportDlgProc, IDC_EXPORT_LIST, rows);

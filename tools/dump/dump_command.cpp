@@ -5,14 +5,16 @@
 #include <ostream>
 #include <string>
 
-#include "dump_labels.h"
 #ifndef _WIN32
 #include "dump_spool.h"
 #endif
+#include "image/data_directory.h"
+#include "image/pe_format.h"
 #include "image/pe_headers.h"
-#include "views/datadir_rows.h"
+#include "marrowby_version.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
+#include "views/window_texts.h"
 
 void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 
@@ -20,20 +22,26 @@ namespace {
 
 const char kUsage[] =
     "usage: marrowby-dump [--json] [--module ROW] FILE...\n"
+    "       marrowby-dump --version\n"
     "Writes what the Marrowby windows show for a PE file (file and optional\n"
     "header, section table, data directory, exports, imports and every\n"
     "module's thunks) to standard output, in UTF-8.\n"
     "  --json        one JSON object whose values are the windows' texts\n"
     "  --module ROW  only import module row ROW (from 0) and its whole thunk list\n"
+    "  --version     the program's name and version\n"
     "  -h, --help    this text\n"
     "With several files, each dump is headed by a line \"==> FILE <==\", or in\n"
     "JSON the objects, each with a \"file\" member first, form one array; a file\n"
     "that fails is named in its message and the others are still dumped.\n"
+    "A PE32+ (64-bit) file is read as the windows read it, at the PE32 offsets;\n"
+    "a note on standard error says so.\n"
     "FILE - reads a PE file from standard input.\n"
     "Exit status: 0 done, 1 the file cannot be loaded, 2 not a PE file,\n"
     "3 no such import module row, 64 bad usage, 74 the output cannot be written,\n"
     "75 the file changed while it was being read (its dump is left out);\n"
     "with several files, that of the first file that failed.\n";
+
+const char kVersionLine[] = "marrowby-dump " MARROWBY_VERSION_TEXT "\n";
 
 // Options are ASCII: compare unit by unit, whatever the width of PathChar.
 bool Is(const PathString& arg, const char* ascii) {
@@ -109,8 +117,25 @@ bool FindModuleRow(const RvaTranslator& translator, uint32_t row, ImportModuleRo
     return row < *count;
 }
 
+// Magic 0x20B: the file's own layout is PE32+, yet every field is read where
+// PE32 keeps it, as the windows read it. Without this note a 64-bit file's
+// readings (for one, export rows read from code bytes) pass for its tables.
+bool IsPe32Plus(const ImageBytes& image) {
+    constexpr uint16_t kPe32PlusMagic = 0x20B;
+    uint16_t magic = 0;
+    const uint8_t* optionalHeader = GetOptionalHeader(image);
+    return optionalHeader != nullptr &&
+           ReadU16At(image, optionalHeader, offsetof(pe::IMAGE_OPTIONAL_HEADER32, Magic), &magic) &&
+           magic == kPe32PlusMagic;
+}
+
 int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err) {
+    if (IsPe32Plus(image))
+        ReportNote(framing, path,
+                   "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, "
+                   "as the windows show them",
+                   err);
     std::string fileName = PathUtf8(path);
     const std::string* label = framing.several ? &fileName : nullptr;
     if (!arguments.oneModule) {
@@ -263,6 +288,8 @@ bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* pars
         const PathString& arg = args[i];
         if (!optionsEnded && (Is(arg, "-h") || Is(arg, "--help"))) {
             parsed->help = true;
+        } else if (!optionsEnded && Is(arg, "--version")) {
+            parsed->version = true;
         } else if (!optionsEnded && Is(arg, "--json")) {
             parsed->json = true;
         } else if (!optionsEnded && Is(arg, "--module")) {
@@ -278,7 +305,7 @@ bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* pars
             parsed->paths.push_back(arg);
         }
     }
-    return !parsed->paths.empty() || parsed->help;
+    return !parsed->paths.empty() || parsed->help || parsed->version;
 }
 
 int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
@@ -291,6 +318,8 @@ int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& er
     int status = kExitDone;
     if (arguments.help) {
         WriteBytes(out, kUsage);
+    } else if (arguments.version) {
+        WriteBytes(out, kVersionLine);
     } else {
         status = RunOnFiles(arguments, thunkRowLimit, in, out, err);
     }

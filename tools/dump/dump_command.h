@@ -29,7 +29,8 @@ constexpr int kExitFileChanged = 75;  // the file changed while it was read; its
 constexpr size_t kSpoolMemoryBytes = size_t{1} << 16;
 
 struct DumpArguments {
-    bool help = false;
+    bool help = false;     // the usage text on standard output, and nothing else
+    bool version = false;  // the name and version on standard output (unless help)
     bool json = false;
     bool oneModule = false;
     uint32_t moduleRow = 0;

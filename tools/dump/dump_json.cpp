@@ -9,9 +9,10 @@
 
 #include "dump_output.h"
 #include "dump_sink.h"
-#include "views/datadir_rows.h"
+#include "image/data_directory.h"
+#include "views/data_directory_rows.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
@@ -45,9 +46,9 @@ void EmitJsonRow(OutputSink& sink, const std::array<std::u16string, N>& texts) {
     std::apply([&sink](const auto&... cells) { EmitJsonCells(sink, cells...); }, texts);
 }
 
-Json JsonFields(const HeaderText* fields, size_t count) {
+Json JsonFields(const FieldText* fields, size_t count) {
     Json object = Json::object();
-    for (size_t i = 0; i < count; ++i) object[fields[i].fieldName] = Utf8Of(fields[i].text);
+    for (size_t i = 0; i < count; ++i) object[fields[i].field.jsonName] = Utf8Of(fields[i].text);
     return object;
 }
 
@@ -111,7 +112,7 @@ void EmitExports(OutputSink& sink, const ImageBytes& image) {
     if (!HasExportTable(image)) return EmitJson(sink, Json(nullptr));
     ExportHeader header = BuildExportHeader(image);
     Json fields = JsonFields(header.directory.data(), header.directory.size());
-    fields[header.moduleName.fieldName] = Utf8Of(header.moduleName.text);
+    fields[header.moduleName.field.jsonName] = Utf8Of(header.moduleName.text);
     Emit(sink, "{\"header\":");
     EmitJson(sink, fields);
     Emit(sink, ",\"functions\":");
@@ -150,8 +151,8 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
         BeginItem(thunks);
         EmitJsonRow(sink, thunk.texts);
     };
-    calls.end = [&] { EndList(thunks); };
-    bool truncated = ForEachThunkList(translator, thunkRowLimit, calls);
+    calls.end = [&](bool) { EndList(thunks); };
+    bool truncated = WalkThunkLists(translator, thunkRowLimit, calls);
     EndList(thunkLists);
     Emit(sink, '}');
     return truncated;

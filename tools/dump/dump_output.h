@@ -5,19 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "byte_target.h"
 #include "image/image_bytes.h"
 #include "image/rva_translator.h"
 #include "views/import_rows.h"
-
-// A dump of every module's thunks stops after this many thunk rows in all: a
-// hostile import table can make billions of them.
-constexpr size_t kThunkRowLimit = 1048576;
 
 struct DumpResult {
     bool thunksTruncated = false;  // some module's thunk rows were left out
@@ -45,17 +39,3 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ost
 // The line that says the thunk rows were cut (the text form's last line, and
 // the warning on standard error).
 std::string ThunkLimitNote(size_t limit);
-
-// What ForEachThunkList calls for each module row: `begin` with the row's
-// index and the row, `thunk` with each of its thunk rows, then `end`.
-struct ThunkListCalls {
-    std::function<void(size_t module, const ImportModuleRow&)> begin;
-    std::function<void(const ThunkRow&)> thunk;
-    std::function<void()> end;
-};
-
-// Goes over every module row in order with its thunk rows: all of them until
-// `limit` rows have been handed out in all; the module during which the limit
-// is reached gets its rows up to it, every later module none. Returns true
-// when rows were left out. Holds one row at a time.
-bool ForEachThunkList(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls);

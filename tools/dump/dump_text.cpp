@@ -4,15 +4,16 @@
 #include <array>
 #include <string>
 
-#include "dump_labels.h"
 #include "dump_output.h"
 #include "dump_sink.h"
-#include "views/datadir_rows.h"
+#include "image/data_directory.h"
+#include "views/data_directory_rows.h"
 #include "views/export_rows.h"
-#include "views/header_summary_rows.h"
+#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
+#include "views/window_texts.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ void EmitMessage(OutputSink& sink, const char16_t* message) {
     Emit(sink, '\n');
 }
 
-void EmitField(OutputSink& sink, const HeaderText& field) {
-    Emit(sink, Utf8Of(LabelOfControl(field.controlId)));
+void EmitField(OutputSink& sink, const FieldText& field) {
+    Emit(sink, Utf8Of(field.field.label));
     Emit(sink, '\t');
     EmitCell(sink, field.text);
     Emit(sink, '\n');
@@ -72,14 +73,14 @@ void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
     HeaderSummary summary = BuildHeaderSummary(image);
     EmitHeading(sink, kFileHeaderHeading);
     if (summary.hasFileHeader) {
-        for (const HeaderText& field : summary.fileHeader) EmitField(sink, field);
+        for (const FieldText& field : summary.fileHeader) EmitField(sink, field);
     } else {
         EmitMessage(sink, kNoFileHeaderMessage);
     }
     Emit(sink, '\n');
     EmitHeading(sink, kOptionalHeaderHeading);
     if (summary.hasOptionalHeader) {
-        for (const HeaderText& field : summary.optionalHeader) EmitField(sink, field);
+        for (const FieldText& field : summary.optionalHeader) EmitField(sink, field);
     } else {
         EmitMessage(sink, kNoOptionalHeaderMessage);
     }
@@ -96,18 +97,18 @@ void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
     DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
     EmitHeading(sink, kDataDirectoryWindowTitle);
     Emit(sink, '\t');
-    Emit(sink, Utf8Of(kDataDirectoryRvaHeading));
+    Emit(sink, Utf8Of(kRvaText));
     Emit(sink, '\t');
-    Emit(sink, Utf8Of(kDataDirectorySizeHeading));
+    Emit(sink, Utf8Of(kSizeHeading));
     Emit(sink, '\n');
     for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
-        EmitRow(sink, std::array<std::u16string, 3>{kDataDirectoryEntries[i].label, texts.rva[i],
+        EmitRow(sink, std::array<std::u16string, 3>{kDataDirectoryLabels[i], texts.rva[i],
                                                     texts.size[i]});
 }
 
-const HeaderText& ExportField(const ExportHeader& header, int controlId) {
-    for (const HeaderText& field : header.directory)
-        if (field.controlId == controlId) return field;
+const FieldText& ExportField(const ExportHeader& header, int controlId) {
+    for (const FieldText& field : header.directory)
+        if (field.field.controlId == controlId) return field;
     return header.moduleName;
 }
 
@@ -115,7 +116,7 @@ void EmitExports(OutputSink& sink, const ImageBytes& image) {
     EmitHeading(sink, kExportWindowTitle);
     if (!HasExportTable(image)) return EmitMessage(sink, kNoExportTableMessage);
     ExportHeader header = BuildExportHeader(image);
-    for (int controlId : kExportFieldLayout) EmitField(sink, ExportField(header, controlId));
+    for (int controlId : kExportFieldReadingOrder) EmitField(sink, ExportField(header, controlId));
     EmitColumnHeadings(sink, kExportColumns);
     ForEachExportRow(image, [&sink](const ExportRow& row) {
         EmitCell(sink, row.ordinal);
@@ -160,8 +161,8 @@ bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit
         EmitThunkListHeading(sink, row, module);
     };
     calls.thunk = [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); };
-    calls.end = [] {};
-    return ForEachThunkList(translator, thunkRowLimit, calls);
+    calls.end = [](bool) {};
+    return WalkThunkLists(translator, thunkRowLimit, calls);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ out=build/fuzz-coverage
 flags="-fprofile-instr-generate -fcoverage-mapping"
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DMARROWBY_FUZZ=ON -DBUILD_TESTING=OFF -DMARROWBY_BENCHMARKS=OFF \
+    -DMARROWBY_FUZZ=ON -DMARROWBY_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$out" --target marrowby_fuzz

@@ -6,15 +6,16 @@
 #include <cstring>
 #include <memory>
 
-#include "every_row_builder.h"
+#include "support/every_row_builder.h"
 #include "views/ansi_text.h"
 #include "views/import_rows.h"
 
 namespace {
 
-// A few thousand thunk rows reach every kind of row; the full limit would let
-// one input whose modules share a long array take seconds, starving the search.
-constexpr size_t kFuzzThunkRowLimit = 1 << 12;
+// A few thousand thunk rows reach every kind of row; the walk's own limit
+// would let one input whose modules share a long array take seconds, starving
+// the search.
+constexpr size_t kFuzzThunkRows = 1 << 12;
 
 // Names are converted from GBK for inputs of odd length, else from the
 // locale's character set; switched only when it changes, as opening a
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> file(new uint8_t[size ? size : 1]);
     if (size) std::memcpy(file.get(), data, size);
     ImageBytes image{file.get(), size};
-    RunEveryRowBuilder(image, kFuzzThunkRowLimit);
+    RunEveryRowBuilder(image, kFuzzThunkRows);
     BuildThunkRows(image, ModuleRowOf(data, size));
     return 0;
 }

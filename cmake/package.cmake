@@ -1,0 +1,56 @@
+# The Windows release: small programs and the zip that carries them.
+#
+#   cmake --preset package && cmake --build --preset package
+#   cd build/package && cpack          (scripts/package.sh does all this)
+#
+# The zip holds marrowby.exe, marrowby-dump.exe, README.md, LICENSE and
+# SHA256SUMS (the SHA-256 of the other four), at its top level.
+if(NOT WIN32)
+    return()
+endif()
+
+set(MARROWBY_PROGRAMS marrowby marrowby-dump)
+
+# Release programs carry no symbol table.
+foreach(program ${MARROWBY_PROGRAMS})
+    target_link_options(${program} PRIVATE $<$<CONFIG:Release>:-s>)
+endforeach()
+
+# ---- What the zip holds -----------------------------------------------------
+# One component, so that CPack lists the files in name order (without one it
+# takes them in the order the file system returns them).
+install(TARGETS ${MARROWBY_PROGRAMS} RUNTIME DESTINATION . COMPONENT release)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+        COMPONENT release)
+install(CODE [[
+    set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    set(sums "")
+    foreach(name LICENSE README.md marrowby-dump.exe marrowby.exe)
+        file(SHA256 "${folder}/${name}" sum)
+        string(APPEND sums "${sum}  ${name}\n")
+    endforeach()
+    file(WRITE "${folder}/SHA256SUMS" "${sums}")
+]] COMPONENT release)
+
+# ---- The zip ----------------------------------------------------------------
+# Entry times: CPack takes every time stamp of every entry from
+# SOURCE_DATE_EPOCH when it is set (scripts/package.sh sets the commit time),
+# and the zip's DOS times from it in the local time zone (the script sets UTC).
+# Each entry also records its owner's user and group ids: the script runs
+# cpack under fakeroot, so they are 0 whoever builds.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME marrowby)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL release)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(MARROWBY_PACKAGE_ARCH x86_64)
+else()
+    set(MARROWBY_PACKAGE_ARCH i686)
+endif()
+set(CPACK_ARCHIVE_FILE_NAME marrowby-${PROJECT_VERSION}-windows-${MARROWBY_PACKAGE_ARCH})
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_ARCHIVE_FILE_NAME})
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+include(CPack)

@@ -1,0 +1,85 @@
+// Prints what the export window shows for each file named on the command
+// line, as tab-separated UTF-8 lines:
+//   FILE <path> <exports | no-exports | not-pe | unreadable> <PE32 | PE32+ | ->
+//   FIELD <field name> <text>     (the nine directory fields, then ModuleName)
+//   ROW <ordinal> <rva> <name>    (one per list row, in list order)
+// The directory is the one the file's own Magic places: the window always
+// reads the PE32 layout, which for a PE32+ file finds its heap-commit size
+// where the data directory would be; the check wants the real table, whose
+// rows the window forms the same way.
+// --charset NAME reads names in that character set (an iconv name) instead
+// of the locale's.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "image/data_directory.h"
+#include "image/mapped_image.h"
+#include "image/pe_headers.h"
+#include "image/rva_translator.h"
+#include "views/ansi_text.h"
+#include "views/export_rows.h"
+#include "views/hex_text.h"
+
+namespace {
+
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr uint64_t kPe32PlusDataDirectory = 112;  // optional-header offset
+
+bool IsPe32Plus(const ImageBytes& bytes) {
+    uint16_t magic = 0;
+    return ReadU16At(bytes, GetOptionalHeader(bytes), 0, &magic) && magic == kPe32PlusMagic;
+}
+
+const uint8_t* ExportDirectoryByMagic(const ImageBytes& bytes) {
+    if (!IsPe32Plus(bytes)) return GetExportDirectory(bytes);
+    uint32_t rva = 0;
+    if (!ReadU32At(bytes, GetOptionalHeader(bytes), kPe32PlusDataDirectory, &rva) || rva == 0)
+        return nullptr;
+    return RvaToPointer(GetNtHeaders(bytes), bytes, rva);
+}
+
+void PrintFile(const char* path) {
+    MappedImage image;
+    if (!OpenMappedImage(path, &image)) {
+        std::printf("FILE\t%s\tunreadable\t-\n", path);
+        return;
+    }
+    ImageBytes bytes = ImageOf(image);
+    const uint8_t* directory = ExportDirectoryByMagic(bytes);
+    ExportHeader header = BuildExportHeaderAt(bytes, directory);
+    const char* state = !IsPeImage(bytes) ? "not-pe" : header.available ? "exports" : "no-exports";
+    const char* layout = !IsPeImage(bytes) ? "-" : IsPe32Plus(bytes) ? "PE32+" : "PE32";
+    std::printf("FILE\t%s\t%s\t%s\n", path, state, layout);
+    if (header.available) {
+        for (const FieldText& field : header.directory)
+            std::printf("FIELD\t%s\t%s\n", field.field.jsonName, Utf8Of(field.text).c_str());
+        std::printf("FIELD\t%s\t%s\n", header.moduleName.field.jsonName,
+                    Utf8Of(header.moduleName.text).c_str());
+        ForEachExportRowAt(bytes, directory, [](const ExportRow& row) {
+            std::printf("ROW\t%s\t%s\t%s\n", Utf8Of(row.ordinal).c_str(), Utf8Of(row.rva).c_str(),
+                        Utf8Of(row.name).c_str());
+        });
+    }
+    CloseMappedImage(&image);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--charset") == 0) {
+        if (!SetAnsiCharset(argv[2])) {
+            std::fprintf(stderr, "export_check: unknown character set %s\n", argv[2]);
+            return 2;
+        }
+        first = 3;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: export_check [--charset NAME] FILE...\n");
+        return 2;
+    }
+    for (int i = first; i < argc; ++i) PrintFile(argv[i]);
+    return 0;
+}

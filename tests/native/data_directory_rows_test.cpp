@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/data_directory.h"
+#include "views/data_directory_rows.h"
+#include "views/hex_text.h"
+#include "support/pe_builder.h"
+
+namespace {
+
+TEST(DataDirectoryTexts, SixteenPairsInEntryOrderFromOffset96) {
+    PeBuilder pe = MakePe();
+    for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0xA0000000 + 0x1000 * i, 0x10 + i);
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(pe));
+    ASSERT_TRUE(texts.hasOptionalHeader);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(texts.rva[i], Hex8(0xA0000000 + 0x1000 * i)) << i;
+        EXPECT_EQ(texts.size[i], Hex8(0x10 + i)) << i;
+    }
+    EXPECT_EQ(texts.rva[3], u"A0003000");
+    EXPECT_EQ(texts.size[15], u"0000001F");
+}
+
+TEST(DataDirectoryTexts, ZeroEntryShowsEightZerosInBothFields) {
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(MakePe()));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(texts.rva[i], u"00000000") << i;
+        EXPECT_EQ(texts.size[i], u"00000000") << i;
+    }
+}
+
+// NumberOfRvaAndSizes 2 with a 112-byte optional header: the section table
+// starts where entry 2 would be, and entries 2 to 6 show its bytes.
+TEST(DataDirectoryTexts, AllSixteenShownWhateverNumberOfRvaAndSizesSays) {
+    PeBuilder pe = MakePe();
+    Put32(pe, OptionalHeaderOffset(pe) + 92, 2);
+    SetSizeOfOptionalHeader(pe, 112);
+    SetDirectory(pe, 0, 0x4000, 0x50);
+    AddSection(pe, {".text", 0x1234, 0x1000, 0x200, 0x400, 0x60000020});
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(pe));
+    EXPECT_EQ(texts.rva[0], u"00004000");
+    EXPECT_EQ(texts.size[0], u"00000050");
+    EXPECT_EQ(texts.rva[2], u"7865742E");   // ".tex"
+    EXPECT_EQ(texts.size[2], u"00000074");  // "t\0\0\0"
+    EXPECT_EQ(texts.rva[3], u"00001234");   // VirtualSize
+    EXPECT_EQ(texts.size[3], u"00001000");  // VirtualAddress
+    EXPECT_EQ(texts.rva[4], u"00000200");   // SizeOfRawData
+    EXPECT_EQ(texts.size[4], u"00000400");  // PointerToRawData
+    EXPECT_EQ(texts.size[6], u"60000020");  // Characteristics
+    EXPECT_EQ(texts.rva[15], u"00000000");
+}
+
+// PE32+ keeps 16 more bytes in front of its directory; they are shown as the
+// first two entries, and the real entry 0 as entry 2.
+TEST(DataDirectoryTexts, Pe32PlusIsReadAtPe32Offsets) {
+    PeBuilder pe = MakePe();
+    uint64_t oh = OptionalHeaderOffset(pe);
+    SetSizeOfOptionalHeader(pe, 240);
+    Put16(pe, oh, 0x20B);
+    Put32(pe, oh + 92, 0);        // NumberOfRvaAndSizes in PE32: SizeOfHeapReserve high half
+    Put32(pe, oh + 96, 0x2000);   // SizeOfHeapCommit, low half
+    Put32(pe, oh + 100, 0x1);     // SizeOfHeapCommit, high half
+    Put32(pe, oh + 104, 0);       // LoaderFlags
+    Put32(pe, oh + 108, 16);      // NumberOfRvaAndSizes
+    Put32(pe, oh + 112, 0x5000);  // DataDirectory[0]
+    Put32(pe, oh + 116, 0x80);
+    Put32(pe, oh + 232, 0x9ABC);  // DataDirectory[15], past the PE32 directory
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(pe));
+    EXPECT_EQ(texts.rva[0], u"00002000");
+    EXPECT_EQ(texts.size[0], u"00000001");
+    EXPECT_EQ(texts.rva[1], u"00000000");
+    EXPECT_EQ(texts.size[1], u"00000010");
+    EXPECT_EQ(texts.rva[2], u"00005000");
+    EXPECT_EQ(texts.size[2], u"00000080");
+    EXPECT_EQ(texts.rva[15], u"00000000");
+}
+
+struct CutCase {
+    uint64_t directoryBytes;  // bytes of the directory that lie in the file
+    int wholeValues;          // values (rva, size, rva, ...) wholly in the file
+};
+
+TEST(DataDirectoryTexts, ValueNotWhollyInTheFileIsEmpty) {
+    const CutCase cases[] = {
+        {0, 0}, {3, 0}, {4, 1}, {7, 1}, {8, 2}, {60, 15}, {63, 15}, {64, 16}, {127, 31}, {128, 32},
+    };
+    for (const CutCase& c : cases) {
+        PeBuilder pe = MakePe();
+        for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0x100 + i, 0x200 + i);
+        ImageBytes image = ImageOf(pe);
+        image.length = OptionalHeaderOffset(pe) + 96 + c.directoryBytes;
+        DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+        ASSERT_TRUE(texts.hasOptionalHeader) << c.directoryBytes;
+        for (int value = 0; value < 32; ++value) {
+            const std::u16string& text = value % 2 ? texts.size[value / 2] : texts.rva[value / 2];
+            uint32_t stored = (value % 2 ? 0x200 : 0x100) + value / 2;
+            if (value < c.wholeValues)
+                EXPECT_EQ(text, Hex8(stored)) << c.directoryBytes << " value " << value;
+            else
+                EXPECT_EQ(text, u"") << c.directoryBytes << " value " << value;
+        }
+    }
+}
+
+TEST(DataDirectoryTexts, WithoutAnOptionalHeaderEverythingIsEmptyAndNoTableOpens) {
+    PeBuilder pe = MakePe();
+    AddDataSection(pe, 0x1000, 0x400, 0x1000);
+    SetDirectory(pe, 0, 0x1000, 0x40);
+    SetDirectory(pe, 1, 0x1100, 0x14);
+    ImageBytes image = ImageOf(pe);
+    ASSERT_TRUE(HasExportTable(image));
+    ASSERT_TRUE(HasImportTable(image));
+
+    image.length = OptionalHeaderOffset(pe) + 95;
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+    EXPECT_FALSE(texts.hasOptionalHeader);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(texts.rva[i].empty() && texts.size[i].empty()) << i;
+    EXPECT_FALSE(HasExportTable(image));
+    EXPECT_FALSE(HasImportTable(image));
+    EXPECT_FALSE(BuildDataDirectoryTexts(ImageBytes{}).hasOptionalHeader);
+}
+
+struct TableCase {
+    const char* label;
+    uint32_t exportRva, exportSize, importRva, importSize;
+    bool hasExport, hasImport;
+};
+
+// One section holds RVAs 0x1000 to 0x1FFF; only the entry's VirtualAddress
+// decides, never its Size.
+TEST(DataDirectoryTexts, TableOpensOnlyWhenItsEntryLeadsIntoASection) {
+    const TableCase cases[] = {
+        {"both inside", 0x1000, 0x40, 0x1FFF, 0x14, true, true},
+        {"inside with size 0", 0x1800, 0, 0x1800, 0, true, true},
+        {"export outside every section", 0x9000, 0x40, 0x1100, 0x14, false, true},
+        {"just past the section", 0x2000, 0x40, 0x0FFF, 0x14, false, false},
+        {"rva 0 with a size", 0, 0x40, 0, 0x14, false, false},
+        {"only import", 0, 0, 0x1200, 0x28, false, true},
+    };
+    for (const TableCase& c : cases) {
+        PeBuilder pe = MakePe();
+        AddDataSection(pe, 0x1000, 0x400, 0x1000);
+        SetDirectory(pe, 0, c.exportRva, c.exportSize);
+        SetDirectory(pe, 1, c.importRva, c.importSize);
+        ImageBytes image = ImageOf(pe);
+        EXPECT_EQ(HasExportTable(image), c.hasExport) << c.label;
+        EXPECT_EQ(HasImportTable(image), c.hasImport) << c.label;
+        DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+        EXPECT_EQ(texts.rva[0], Hex8(c.exportRva)) << c.label;
+        EXPECT_EQ(texts.size[0], Hex8(c.exportSize)) << c.label;
+        EXPECT_EQ(texts.rva[1], Hex8(c.importRva)) << c.label;
+    }
+}
+
+TEST(DataDirectoryLabels, SixteenLabelsInEntryOrder) {
+    EXPECT_EQ(kDataDirectoryLabels.size(), 16u);
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[0]), u"导出符号表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[1]), u"导入符号表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[11]), u"绑定的导入表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[12]), u"IAT");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[13]), u"延迟加载的导入表");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[14]), u"COM");
+    EXPECT_EQ(std::u16string(kDataDirectoryLabels[15]), u"未使用");
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "image/data_directory.h"
+
+#include <gtest/gtest.h>
+
+#include "image/pe_format.h"
+#include "support/pe_builder.h"
+
+namespace {
+
+size_t OffsetOf(const PeBuilder& pe, const uint8_t* at) {
+    return static_cast<size_t>(at - pe.bytes.data());
+}
+
+TEST(GetDirectoryData, NullForAnImageThatIsNotPe) {
+    EXPECT_EQ(GetDirectoryData(ImageBytes{}, 0), nullptr);
+    PeBuilder pe = MakePe();
+    AddDataSection(pe, 0x1000, 0x400, 0x1000);
+    SetDirectory(pe, 0, 0x1010, 0);
+    EXPECT_NE(GetExportDirectory(ImageOf(pe)), nullptr);
+    Put8(pe, 0, 'Z');
+    EXPECT_EQ(GetExportDirectory(ImageOf(pe)), nullptr);
+}
+
+TEST(GetDirectoryData, UsesVirtualAddressAloneAndFixedPlaces) {
+    PeBuilder pe = MakePe();
+    AddDataSection(pe, 0x1000, 0x400, 0x1000);
+    Put32(pe, OptionalHeaderOffset(pe) + 92, 0);  // NumberOfRvaAndSizes 0
+    SetDirectory(pe, 0, 0x1010, 0);               // Size 0 still leads to the table
+    SetDirectory(pe, 1, 0, 0x100);                // VirtualAddress 0 is missing
+    SetDirectory(pe, 2, 0x9000, 0x10);            // in no section
+    ImageBytes image = ImageOf(pe);
+    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(image)), 0x410u);
+    EXPECT_EQ(GetImportDescriptors(image), nullptr);
+    EXPECT_EQ(GetDirectoryData(image, 2), nullptr);
+}
+
+TEST(GetDirectoryData, Pe32PlusIsReadAtPe32Offsets) {
+    PeBuilder pe = MakePe();
+    Put16(pe, OptionalHeaderOffset(pe), 0x20B);
+    AddDataSection(pe, 0x1000, 0x400, 0x1000);
+    Put32(pe, OptionalHeaderOffset(pe) + 96, 0x1020);   // entry 0 at PE32 place
+    Put32(pe, OptionalHeaderOffset(pe) + 104, 0x1040);  // entry 1
+    ImageBytes image = ImageOf(pe);
+    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(image)), 0x420u);
+    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(image)), 0x440u);
+}
+
+TEST(GetDirectoryData, EntryFieldMustLieWhollyInTheFile) {
+    // SizeOfOptionalHeader 0 puts the one section header over the optional
+    // header: VirtualAddress 0, SizeOfRawData 0x10000, PointerToRawData 0, so
+    // every RVA is its own file offset and the headers need nothing beyond.
+    PeBuilder pe = MakePe(0x40);
+    SetSizeOfOptionalHeader(pe, 0);
+    SetNumberOfSections(pe, 1);
+    Put32(pe, OptionalHeaderOffset(pe) + 12, 0);
+    Put32(pe, OptionalHeaderOffset(pe) + 16, 0x10000);
+    Put32(pe, OptionalHeaderOffset(pe) + 20, 0);
+    uint64_t entry1 = DirectoryEntryOffset(pe, 1);
+    Put32(pe, entry1, 0x10);
+    Resize(pe, entry1 + 4);  // entry 1's VirtualAddress ends at the end of the file
+    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(ImageOf(pe))), 0x10u);
+    EXPECT_EQ(GetDirectoryData(ImageBytes{pe.bytes.data(), entry1 + 3}, 1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "views/main_rows.h"
+#include "views/hex_text.h"
+#include "support/pe_builder.h"
+
+namespace {
+
+struct Expected {
+    int controlId;
+    const char16_t* text;
+};
+
+TEST(HexText, PadsToTheMinimumAndNeverCuts) {
+    EXPECT_EQ(Hex8(0), u"00000000");
+    EXPECT_EQ(Hex4(0), u"0000");
+    EXPECT_EQ(Hex4(0x14C), u"014C");
+    EXPECT_EQ(Hex4(0xABCDE), u"ABCDE");
+    EXPECT_EQ(Hex4(0xFFFFFFFF), u"FFFFFFFF");
+    EXPECT_EQ(Hex8(0xDEADBEEF), u"DEADBEEF");
+    EXPECT_EQ(HexText(0x2, 8), u"00000002");
+}
+
+// Filling a text that already holds another (a row filled anew) gives the
+// same text as making it afresh, whatever the lengths before and after.
+TEST(HexText, AssignedIntoAnyEarlierTextGivesTheSameText) {
+    const uint32_t values[] = {0,       1,       0xF,        0x10,       0x14C,     0xFFFF,
+                               0x10000, 0xABCDE, 0x7FFFFFFF, 0xDEADBEEF, 0xFFFFFFFF};
+    const char16_t* earlier[] = {u"", u"x", u"0000", u"ZZZZZZZZ", u"a much longer text than any"};
+    for (uint32_t value : values) {
+        for (int digits : {1, 4, 8}) {
+            for (const char16_t* before : earlier) {
+                std::u16string text = before;
+                AssignHexText(text, value, digits);
+                EXPECT_EQ(text, HexText(value, digits)) << value << " " << digits;
+                text = before;
+                AssignPrefixedHex8(text, u"Ord:", value);
+                EXPECT_EQ(text, PrefixedHex8(u"Ord:", value)) << value;
+            }
+        }
+    }
+    EXPECT_EQ(HexText(0xABCDE, 1), u"ABCDE");
+    EXPECT_EQ(HexText(0x14C, 1), u"14C");
+}
+
+// Every field at a distinct value, so that a field read at the wrong offset,
+// with the wrong width or the wrong padding shows.
+TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
+    PeBuilder pe = MakePe();
+    uint64_t fh = FileHeaderOffset(pe), oh = OptionalHeaderOffset(pe);
+    Put16(pe, fh + 0, 0x014C);
+    Put16(pe, fh + 2, 0x0003);
+    Put32(pe, fh + 4, 0x5F3A2B1C);
+    Put32(pe, fh + 8, 0x00001234);
+    Put32(pe, fh + 12, 0x00000056);
+    Put16(pe, fh + 16, 0x00E0);
+    Put16(pe, fh + 18, 0x2102);
+    Put32(pe, oh + 16, 0x00011AA0);
+    Put32(pe, oh + 20, 0x00001000);
+    Put32(pe, oh + 24, 0x00020000);
+    Put32(pe, oh + 28, 0x10000000);
+    Put32(pe, oh + 32, 0x00001001);
+    Put32(pe, oh + 36, 0x00000201);
+    Put32(pe, oh + 56, 0x00030000);
+    Put32(pe, oh + 60, 0x00000400);
+    Put32(pe, oh + 64, 0x0001F00D);
+    Put16(pe, oh + 68, 0x0002);
+    Put16(pe, oh + 70, 0x0140);
+
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
+    ASSERT_TRUE(summary.hasFileHeader);
+    ASSERT_TRUE(summary.hasOptionalHeader);
+    const Expected file[] = {{134, u"014C"},     {135, u"0003"},     {136, u"5F3A2B1C"},
+                             {137, u"00001234"}, {138, u"00000056"}, {139, u"00E0"},
+                             {140, u"2102"}};
+    const Expected optional[] = {{1062, u"00011AA0"}, {1063, u"10000000"}, {1064, u"00001000"},
+                                 {1065, u"00020000"}, {1066, u"00030000"}, {1067, u"00000400"},
+                                 {1068, u"00001001"}, {1069, u"00000201"}, {1070, u"00000002"},
+                                 {1071, u"1F00D"},    {1072, u"0140"}};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(summary.fileHeader[i].field.controlId, file[i].controlId);
+        EXPECT_EQ(summary.fileHeader[i].text, file[i].text) << summary.fileHeader[i].field.jsonName;
+    }
+    for (size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(summary.optionalHeader[i].field.controlId, optional[i].controlId);
+        EXPECT_EQ(summary.optionalHeader[i].text, optional[i].text)
+            << summary.optionalHeader[i].field.jsonName;
+    }
+}
+
+TEST(HeaderSummary, CheckSumPadsToFourAndSubsystemToEight) {
+    PeBuilder pe = MakePe();
+    HeaderSummary zero = BuildHeaderSummary(ImageOf(pe));
+    EXPECT_EQ(zero.optionalHeader[9].text, u"0000");      // CheckSum 0
+    EXPECT_EQ(zero.optionalHeader[8].text, u"00000000");  // Subsystem 0
+    EXPECT_EQ(zero.fileHeader[2].text, u"00000000");      // TimeDateStamp 0
+    Put32(pe, OptionalHeaderOffset(pe) + 64, 0xFEDCBA98);
+    EXPECT_EQ(BuildHeaderSummary(ImageOf(pe)).optionalHeader[9].text, u"FEDCBA98");
+}
+
+TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
+    PeBuilder pe = MakePe();
+    uint64_t oh = OptionalHeaderOffset(pe);
+    Put16(pe, oh, 0x20B);
+    Put32(pe, oh + 24, 0x40000000);  // lower half of the 64-bit ImageBase
+    Put32(pe, oh + 28, 0x00000001);  // upper half
+    HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
+    EXPECT_EQ(summary.optionalHeader[1].text, u"00000001");  // "进程首选基址"
+    EXPECT_EQ(summary.optionalHeader[3].text, u"40000000");  // "数据段起始RVA"
+}
+
+TEST(HeaderSummary, HeadersCutByTheEndOfTheFileGiveNoTexts) {
+    PeBuilder pe = MakePe(0x40);
+    ImageBytes image = ImageOf(pe);
+    image.length = 0x40 + 24 + 96;  // optional header's fixed part ends at the end
+    HeaderSummary whole = BuildHeaderSummary(image);
+    EXPECT_TRUE(whole.hasFileHeader);
+    EXPECT_TRUE(whole.hasOptionalHeader);
+    image.length -= 1;
+    HeaderSummary cut = BuildHeaderSummary(image);
+    EXPECT_TRUE(cut.hasFileHeader);
+    EXPECT_FALSE(cut.hasOptionalHeader);
+    image.length = 0x40 + 23;
+    EXPECT_FALSE(BuildHeaderSummary(image).hasFileHeader);
+    EXPECT_FALSE(BuildHeaderSummary(ImageBytes{}).hasFileHeader);
+}
+
+}  // namespace

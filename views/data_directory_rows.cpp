@@ -1,0 +1,52 @@
+#include "views/data_directory_rows.h"
+
+#include <cstddef>
+
+#include "image/pe_format.h"
+#include "image/pe_headers.h"
+#include "res/resource.h"
+#include "views/hex_text.h"
+
+const DataDirControlRow g_DataDirControls[kDataDirectoryEntryCount] = {
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 0, IDC_DATA_DIRECTORY_SIZE_FIRST + 0},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 1, IDC_DATA_DIRECTORY_SIZE_FIRST + 1},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 2, IDC_DATA_DIRECTORY_SIZE_FIRST + 2},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 3, IDC_DATA_DIRECTORY_SIZE_FIRST + 3},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 4, IDC_DATA_DIRECTORY_SIZE_FIRST + 4},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 5, IDC_DATA_DIRECTORY_SIZE_FIRST + 5},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 6, IDC_DATA_DIRECTORY_SIZE_FIRST + 6},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 7, IDC_DATA_DIRECTORY_SIZE_FIRST + 7},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 8, IDC_DATA_DIRECTORY_SIZE_FIRST + 8},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 9, IDC_DATA_DIRECTORY_SIZE_FIRST + 9},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 10, IDC_DATA_DIRECTORY_SIZE_FIRST + 10},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 11, IDC_DATA_DIRECTORY_SIZE_FIRST + 11},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 12, IDC_DATA_DIRECTORY_SIZE_FIRST + 12},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 13, IDC_DATA_DIRECTORY_SIZE_FIRST + 13},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 14, IDC_DATA_DIRECTORY_SIZE_FIRST + 14},
+    {IDC_DATA_DIRECTORY_RVA_FIRST + 15, IDC_DATA_DIRECTORY_SIZE_FIRST + 15},
+};
+
+namespace {
+
+using DD = pe::IMAGE_DATA_DIRECTORY;
+
+std::u16string ValueText(const ImageBytes& image, const uint8_t* at, uint64_t offset) {
+    uint32_t value = 0;
+    if (!ReadU32At(image, at, offset, &value)) return std::u16string();
+    return Hex8(value);
+}
+
+}  // namespace
+
+DataDirectoryTexts BuildDataDirectoryTexts(const ImageBytes& image) {
+    DataDirectoryTexts texts;
+    const uint8_t* optionalHeader = GetOptionalHeader(image);
+    if (optionalHeader == nullptr) return texts;
+    texts.hasOptionalHeader = true;
+    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
+        uint64_t entry = pe::kOptionalHeaderFixedPart + sizeof(DD) * i;
+        texts.rva[i] = ValueText(image, optionalHeader, entry + offsetof(DD, VirtualAddress));
+        texts.size[i] = ValueText(image, optionalHeader, entry + offsetof(DD, Size));
+    }
+    return texts;
+}

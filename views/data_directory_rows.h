@@ -1,0 +1,43 @@
+// The 32 texts of the data directory window: the VirtualAddress and Size of
+// all 16 entries at offset 96 of the optional header (the PE32 layout, whatever
+// Magic says; NumberOfRvaAndSizes is not consulted).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/image_bytes.h"
+#include "views/window_texts.h"
+
+constexpr size_t kDataDirectoryEntryCount = 16;
+
+// The label beside each entry's two fields, in entry order.
+inline constexpr std::array<const char16_t*, kDataDirectoryEntryCount> kDataDirectoryLabels = {
+    kExportWindowTitle, kImportWindowTitle, kResourceLabel,
+    kExceptionLabel,    kSecurityLabel,     kBaseRelocationLabel,
+    kDebugLabel,        kArchitectureLabel, kGlobalPointerLabel,
+    kTlsLabel,          kLoadConfigLabel,   kBoundImportLabel,
+    kIatLabel,          kDelayImportLabel,  kComDescriptorLabel,
+    kReservedLabel,
+};
+
+struct DataDirControlRow {
+    int32_t rvaControl;   // edit control for the entry's VirtualAddress
+    int32_t sizeControl;  // edit control for the entry's Size
+};
+
+// Row i (entry order) holds IDC_DATA_DIRECTORY_RVA_FIRST + i and
+// IDC_DATA_DIRECTORY_SIZE_FIRST + i.
+extern const DataDirControlRow g_DataDirControls[kDataDirectoryEntryCount];
+
+struct DataDirectoryTexts {
+    bool hasOptionalHeader = false;  // false: GetOptionalHeader gave null, every text empty
+    // "%08lX" of each entry's fields, in entry order; a value that does not
+    // lie wholly in the file is an empty text.
+    std::array<std::u16string, kDataDirectoryEntryCount> rva;
+    std::array<std::u16string, kDataDirectoryEntryCount> size;
+};
+
+DataDirectoryTexts BuildDataDirectoryTexts(const ImageBytes& image);

@@ -1,0 +1,68 @@
+#include "views/data_directory_window.h"
+
+#include "image/data_directory.h"
+#include "res/resource.h"
+#include "views/data_directory_rows.h"
+#include "views/export_window.h"
+#include "views/globals.h"
+#include "views/import_window.h"
+#include "views/window_services.h"
+#include "views/window_texts.h"
+
+namespace {
+
+// Writes the 32 value texts of g_Image into the fields; leaves them empty
+// without an optional header.
+void ShowDataDirectory(HWND window) {
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(g_Image));
+    if (!texts.hasOptionalHeader) return;
+    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
+        SetDlgItemTextW(window, g_DataDirControls[i].rvaControl, WideText(texts.rva[i]));
+        SetDlgItemTextW(window, g_DataDirControls[i].sizeControl, WideText(texts.size[i]));
+    }
+}
+
+// The table windows find their table again themselves; this window only makes
+// sure that the entry leads into a section.
+void OpenTableWindow(HWND window, bool hasTable, int templateId, DLGPROC proc,
+                     const char16_t* missingText) {
+    if (hasTable)
+        OpenModalWindow(window, templateId, proc);
+    else
+        ShowMessage(window, missingText);
+}
+
+// Only the low 16 bits of wParam tell the commands apart. IDCANCEL (Escape)
+// is not handled, so Escape leaves the window open.
+INT_PTR OnCommand(HWND window, WORD id) {
+    switch (id) {
+        case IDC_CLOSE:
+            SendMessageW(window, WM_CLOSE, 0, 0);
+            return TRUE;
+        case IDC_SHOW_EXPORTS:
+            OpenTableWindow(window, HasExportTable(ImageOf(g_Image)), IDD_EXPORTS, ExportDlgProc,
+                            kNoExportTableMessage);
+            return TRUE;
+        case IDC_SHOW_IMPORTS:
+            OpenTableWindow(window, HasImportTable(ImageOf(g_Image)), IDD_IMPORTS, ImportDlgProc,
+                            kNoImportTableMessage);
+            return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK DataDirDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            ShowDataDirectory(window);
+            return TRUE;
+        case WM_CLOSE:
+            EndDialog(window, 0);
+            return TRUE;
+        case WM_COMMAND:
+            return OnCommand(window, LOWORD(wParam));
+    }
+    return FALSE;
+}
