@@ -6,15 +6,37 @@
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 
-const uint8_t* GetDirectoryData(const ImageBytes& image, uint16_t index) {
+namespace {
+
+// The VirtualAddress of entry `index`; false when it is 0 or not in the file.
+bool ReadDirectoryRva(const ImageBytes& image, uint16_t index, uint32_t* virtualAddress) {
     const uint8_t* ntHeaders = GetNtHeaders(image);
     const uint8_t* optionalHeader = GetOptionalHeader(image);
-    if (ntHeaders == nullptr || optionalHeader == nullptr) return nullptr;
-    uint32_t virtualAddress = 0;
+    if (ntHeaders == nullptr || optionalHeader == nullptr) return false;
     uint64_t entry = pe::kOptionalHeaderFixedPart + sizeof(pe::IMAGE_DATA_DIRECTORY) * index;
-    if (!ReadU32At(image, optionalHeader, entry, &virtualAddress) || virtualAddress == 0)
-        return nullptr;
-    return RvaToPointer(ntHeaders, image, virtualAddress);
+    return ReadU32At(image, optionalHeader, entry, virtualAddress) && *virtualAddress != 0;
+}
+
+}  // namespace
+
+const uint8_t* GetDirectoryData(const ImageBytes& image, uint16_t index) {
+    uint32_t virtualAddress = 0;
+    if (!ReadDirectoryRva(image, index, &virtualAddress)) return nullptr;
+    return RvaToPointer(GetNtHeaders(image), image, virtualAddress);
+}
+
+const uint8_t* GetDirectoryData(const RvaTranslator& translator, uint16_t index) {
+    uint32_t virtualAddress = 0;
+    if (!ReadDirectoryRva(translator.image, index, &virtualAddress)) return nullptr;
+    return TranslateRva(translator, virtualAddress);
+}
+
+const uint8_t* GetExportDirectory(const RvaTranslator& translator) {
+    return GetDirectoryData(translator, pe::kDirectoryExport);
+}
+
+const uint8_t* GetImportDescriptors(const RvaTranslator& translator) {
+    return GetDirectoryData(translator, pe::kDirectoryImport);
 }
 
 const uint8_t* GetExportDirectory(const ImageBytes& image) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/image_bytes.h"
+#include "image/rva_translator.h"
 
 // Where the data of data-directory entry `index` (0 to 15) lies, or null when
 // the entry's VirtualAddress is 0, does not translate, or the entry itself is
@@ -16,6 +17,11 @@ const uint8_t* GetDirectoryData(const ImageBytes& image, uint16_t index);
 const uint8_t* GetExportDirectory(const ImageBytes& image);
 // Entry 1: the first IMAGE_IMPORT_DESCRIPTOR, or null.
 const uint8_t* GetImportDescriptors(const ImageBytes& image);
+// The same through a translator the caller already built for the image:
+// tens of thousands of sections are not indexed again.
+const uint8_t* GetDirectoryData(const RvaTranslator& translator, uint16_t index);
+const uint8_t* GetExportDirectory(const RvaTranslator& translator);
+const uint8_t* GetImportDescriptors(const RvaTranslator& translator);
 
 // Whether the export / import table can be shown at all: the data directory
 // window's two buttons open their windows only then.

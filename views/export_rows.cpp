@@ -80,6 +80,12 @@ ExportHeader BuildExportHeader(const ImageBytes& image) {
 }
 
 ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory) {
+    if (directory == nullptr) return BuildExportHeaderAt(RvaTranslator{image, {}}, nullptr);
+    return BuildExportHeaderAt(BuildRvaTranslator(image), directory);
+}
+
+ExportHeader BuildExportHeaderAt(const RvaTranslator& translator, const uint8_t* directory) {
+    const ImageBytes& image = translator.image;
     ExportHeader header;
     for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
         header.directory[i].field = kExportDirectoryFields[i].field;
@@ -95,7 +101,8 @@ ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directo
     uint32_t nameRva = 0;
     header.moduleName.text =
         ReadU32At(image, directory, offsetof(ED, Name), &nameRva)
-            ? NameText(image, RvaToPointer(GetNtHeaders(image), image, nameRva),
+            ? NameText(image,
+                       GetNtHeaders(image) != nullptr ? TranslateRva(translator, nameRva) : nullptr,
                        kExportModuleNameField)
             : kNoNameText;
     return header;
@@ -107,12 +114,17 @@ void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRo
 
 void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
                         const std::function<void(ExportRow&&)>& add) {
+    if (directory != nullptr) ForEachExportRowAt(BuildRvaTranslator(image), directory, add);
+}
+
+void ForEachExportRowAt(const RvaTranslator& translator, const uint8_t* directory,
+                        const std::function<void(ExportRow&&)>& add) {
+    const ImageBytes& image = translator.image;
     uint32_t base = 0, numberOfFunctions = 0, functionsRva = 0;
     if (!ReadU32At(image, directory, offsetof(ED, Base), &base) ||
         !ReadU32At(image, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||
         !ReadU32At(image, directory, offsetof(ED, AddressOfFunctions), &functionsRva))
         return;
-    RvaTranslator translator = BuildRvaTranslator(image);
     const uint8_t* functions = TranslateRva(translator, functionsRva);
     if (functions == nullptr || numberOfFunctions == 0) return;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/image_bytes.h"
+#include "image/rva_translator.h"
 #include "image/pe_format.h"
 #include "res/resource.h"
 #include "views/window_tables.h"
@@ -82,6 +83,8 @@ ExportHeader BuildExportHeader(const ImageBytes& image);
 // The same for an export directory at `directory` (a place in the file, or
 // null for none), wherever it was found.
 ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory);
+// The same through a translator the caller already built for the image.
+ExportHeader BuildExportHeaderAt(const RvaTranslator& translator, const uint8_t* directory);
 
 // One exported function: ordinal ("%04lX" of Base + index, wrapping at 2^32),
 // RVA ("%08lX") and name (100-unit field) or "-".
@@ -99,6 +102,8 @@ struct ExportRow {
 // Every call gets the same record, filled anew; `add` may move its texts out.
 void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add);
 void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
+                        const std::function<void(ExportRow&&)>& add);
+void ForEachExportRowAt(const RvaTranslator& translator, const uint8_t* directory,
                         const std::function<void(ExportRow&&)>& add);
 
 std::vector<ExportRow> BuildExportRows(const ImageBytes& image);

@@ -107,7 +107,7 @@ bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t in
 
 void ForEachImportModuleRow(const RvaTranslator& translator,
                             const std::function<void(const ImportModuleRow&)>& each) {
-    const uint8_t* table = GetImportDescriptors(translator.image);
+    const uint8_t* table = GetImportDescriptors(translator);
     if (table == nullptr) return;
     ImportDescriptor d;
     for (uint64_t index = 0; ReadDescriptor(translator.image, table, index, &d); ++index) {

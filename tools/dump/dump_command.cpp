@@ -146,11 +146,11 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
             ReportNote(framing, path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
         return kExitDone;
     }
-    if (!HasImportTable(image)) {
+    RvaTranslator translator = BuildRvaTranslator(image);
+    if (GetImportDescriptors(translator) == nullptr) {
         ReportMessage(framing, path, kNoImportTableMessage, err);
         return kExitNoModuleRow;
     }
-    RvaTranslator translator = BuildRvaTranslator(image);
     ImportModuleRow module;
     size_t count = 0;
     if (!FindModuleRow(translator, arguments.moduleRow, &module, &count)) {

@@ -107,17 +107,18 @@ void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
     EndList(list);
 }
 
-void EmitExports(OutputSink& sink, const ImageBytes& image) {
+void EmitExports(OutputSink& sink, const RvaTranslator& translator) {
+    const uint8_t* directory = GetExportDirectory(translator);
     EmitMember(sink, "exports", false);
-    if (!HasExportTable(image)) return EmitJson(sink, Json(nullptr));
-    ExportHeader header = BuildExportHeader(image);
+    if (directory == nullptr) return EmitJson(sink, Json(nullptr));
+    ExportHeader header = BuildExportHeaderAt(translator, directory);
     Json fields = JsonFields(header.directory.data(), header.directory.size());
     fields[header.moduleName.field.jsonName] = Utf8Of(header.moduleName.text);
     Emit(sink, "{\"header\":");
     EmitJson(sink, fields);
     Emit(sink, ",\"functions\":");
     ListWriter list{&sink};
-    ForEachExportRow(image, [&](const ExportRow& row) {
+    ForEachExportRowAt(translator, directory, [&](const ExportRow& row) {
         BeginItem(list);
         EmitJsonCells(sink, row.ordinal, row.rva, row.name);
     });
@@ -125,13 +126,12 @@ void EmitExports(OutputSink& sink, const ImageBytes& image) {
     Emit(sink, '}');
 }
 
-bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit) {
+bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunkRowLimit) {
     EmitMember(sink, "imports", false);
-    if (!HasImportTable(image)) {
+    if (GetImportDescriptors(translator) == nullptr) {
         EmitJson(sink, Json(nullptr));
         return false;
     }
-    RvaTranslator translator = BuildRvaTranslator(image);
     Emit(sink, "{\"modules\":");
     ListWriter moduleList{&sink};
     ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
@@ -170,9 +170,11 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     EmitHeaderSummary(sink, image, fileName == nullptr);
     EmitSections(sink, image);
     EmitDataDirectory(sink, image);
-    EmitExports(sink, image);
+    // One index of the section table for every table of the file.
+    RvaTranslator translator = BuildRvaTranslator(image);
+    EmitExports(sink, translator);
     DumpResult result;
-    result.thunksTruncated = EmitImports(sink, image, thunkRowLimit);
+    result.thunksTruncated = EmitImports(sink, translator, thunkRowLimit);
     if (result.thunksTruncated) {
         EmitMember(sink, "thunks_truncated", false);
         EmitJson(sink, Json(true));

@@ -112,13 +112,14 @@ const FieldText& ExportField(const ExportHeader& header, int controlId) {
     return header.moduleName;
 }
 
-void EmitExports(OutputSink& sink, const ImageBytes& image) {
+void EmitExports(OutputSink& sink, const RvaTranslator& translator) {
+    const uint8_t* directory = GetExportDirectory(translator);
     EmitHeading(sink, kExportWindowTitle);
-    if (!HasExportTable(image)) return EmitMessage(sink, kNoExportTableMessage);
-    ExportHeader header = BuildExportHeader(image);
+    if (directory == nullptr) return EmitMessage(sink, kNoExportTableMessage);
+    ExportHeader header = BuildExportHeaderAt(translator, directory);
     for (int controlId : kExportFieldReadingOrder) EmitField(sink, ExportField(header, controlId));
     EmitColumnHeadings(sink, kExportColumns);
-    ForEachExportRow(image, [&sink](const ExportRow& row) {
+    ForEachExportRowAt(translator, directory, [&sink](const ExportRow& row) {
         EmitCell(sink, row.ordinal);
         Emit(sink, '\t');
         EmitCell(sink, row.rva);
@@ -145,13 +146,12 @@ void EmitThunkListHeading(OutputSink& sink, size_t row, const ImportModuleRow& m
     EmitColumnHeadings(sink, kThunkColumns);
 }
 
-bool EmitImports(OutputSink& sink, const ImageBytes& image, size_t thunkRowLimit) {
-    if (!HasImportTable(image)) {
+bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunkRowLimit) {
+    if (GetImportDescriptors(translator) == nullptr) {
         EmitHeading(sink, kImportWindowTitle);
         EmitMessage(sink, kNoImportTableMessage);
         return false;
     }
-    RvaTranslator translator = BuildRvaTranslator(image);
     EmitModuleListHeading(sink);
     ForEachImportModuleRow(translator,
                            [&sink](const ImportModuleRow& module) { EmitRow(sink, module.texts); });
@@ -175,10 +175,12 @@ DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     Emit(sink, '\n');
     EmitDataDirectory(sink, image);
     Emit(sink, '\n');
-    EmitExports(sink, image);
+    // One index of the section table for every table of the file.
+    RvaTranslator translator = BuildRvaTranslator(image);
+    EmitExports(sink, translator);
     Emit(sink, '\n');
     DumpResult result;
-    result.thunksTruncated = EmitImports(sink, image, thunkRowLimit);
+    result.thunksTruncated = EmitImports(sink, translator, thunkRowLimit);
     if (result.thunksTruncated) {
         Emit(sink, '\n');
         Emit(sink, "# ");
