@@ -1,10 +1,15 @@
 # Runs marrowby-dump once and checks its exit status and streams.
 #   cmake -DDUMP=exe [-DEMULATOR=runner] -DARGS=a;b -DSTATUS=n [-DERR=regex]
-#         [-DOUT=regex] [-DJSON=ON] -P run_dump_check.cmake
+#         [-DOUT=regex] [-DJSON=ON] [-DINPUT=file] -P run_dump_check.cmake
 # With JSON=ON the output must be one JSON object with a non-empty section
 # list, a file header and import modules; without OUT, a failing status must
 # leave standard output empty.
-execute_process(COMMAND ${EMULATOR} ${DUMP} ${ARGS}
+# INPUT, when given, is the dump's standard input.
+set(input)
+if(DEFINED INPUT)
+    set(input INPUT_FILE ${INPUT})
+endif()
+execute_process(COMMAND ${EMULATOR} ${DUMP} ${ARGS} ${input}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL STATUS)
     message(FATAL_ERROR "exit status ${status}, expected ${STATUS}; stderr: ${err}")
