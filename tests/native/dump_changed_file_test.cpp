@@ -21,6 +21,7 @@
 
 #include "dump_command.h"
 #include "dump_output.h"
+#include "native/dump_runner.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
 
@@ -36,34 +37,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct TempFile {
-    std::string path;
-    TempFile(const std::vector<uint8_t>& bytes, const std::string& name)
-        : path(WriteTempBytes(bytes, name)) {}
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunCommand(const std::vector<std::string>& args, std::istream* in = nullptr,
-                     size_t limit = kThunkRowLimit) {
-    std::vector<PathString> wide;
-    for (const std::string& arg : args) wide.emplace_back(arg.begin(), arg.end());
-    std::ostringstream out, err;
-    RunResult result;
-    result.status = RunDump(wide, out, err, limit, in);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
 // Two modules of a few imports each: a file of a few pages.
 PeBuilder SmallImports() {
     std::vector<FixtureImport> imports;
@@ -77,7 +50,7 @@ TEST(DumpStandardInput, DashReadsAPeFileFromStandardInput) {
     TempFile file(pe.bytes, "dump_stdin_same.dll");
     for (const char* form : {"--json", "--"}) {
         std::istringstream in(bytes);
-        RunResult fromInput = RunCommand({form, "-"}, &in);
+        RunResult fromInput = RunCommand({form, "-"}, kThunkRowLimit, &in);
         RunResult fromFile = RunCommand({form, file.path});
         EXPECT_EQ(fromInput.status, kExitDone) << form;
         EXPECT_EQ(fromInput.err, "") << form;
@@ -85,7 +58,7 @@ TEST(DumpStandardInput, DashReadsAPeFileFromStandardInput) {
         EXPECT_EQ(fromInput.out, fromFile.out) << form;
     }
     std::istringstream in(bytes);
-    RunResult several = RunCommand({"--json", file.path, "-"}, &in);
+    RunResult several = RunCommand({"--json", file.path, "-"}, kThunkRowLimit, &in);
     EXPECT_EQ(several.status, kExitDone);
     Json dumps = Json::parse(several.out);
     ASSERT_EQ(dumps.size(), 2u);
@@ -111,7 +84,7 @@ TEST(DumpStandardInput, EmptyOrNonPeInputFailsLikeAFile) {
     };
     for (const InputCase& c : cases) {
         std::istringstream in(c.bytes);
-        RunResult result = RunCommand({"-"}, c.inputGiven ? &in : nullptr);
+        RunResult result = RunCommand({"-"}, kThunkRowLimit, c.inputGiven ? &in : nullptr);
         EXPECT_EQ(result.status, c.status) << c.what;
         EXPECT_EQ(result.out, "") << c.what;
         EXPECT_EQ(result.err, c.err) << c.what;
@@ -240,7 +213,7 @@ TEST(DumpChangedFile, AloneItsDumpIsLeftOutAndTheMessageNamesIt) {
                     (std::filesystem::temp_directory_path() / "dump_changed_alone.dll").string();
                 WriteWithOldTimes(pe, path);
                 ChangeHook hook(path, c.change, CutLength(c, pe.bytes.size()));
-                RunResult result = RunCommand(With(form, {path}), nullptr, 100000);
+                RunResult result = RunCommand(With(form, {path}), 100000);
                 EXPECT_EQ(result.status, kExitFileChanged) << c.what << " " << FormName(form);
                 EXPECT_EQ(result.out, "") << c.what << " " << FormName(form);
                 EXPECT_EQ(result.err, ChangedMessage(path)) << c.what << " " << FormName(form);
@@ -263,11 +236,9 @@ TEST(DumpChangedFile, AmongOthersTheOthersAreDumpedAsIfItWereNotThere) {
                 std::string path =
                     (std::filesystem::temp_directory_path() / "dump_changed_among.dll").string();
                 WriteWithOldTimes(pe, path);
-                RunResult without =
-                    RunCommand(With(form, {first.path, last.path}), nullptr, 150000);
+                RunResult without = RunCommand(With(form, {first.path, last.path}), 150000);
                 ChangeHook hook(path, c.change, CutLength(c, pe.bytes.size()));
-                RunResult with =
-                    RunCommand(With(form, {first.path, path, last.path}), nullptr, 150000);
+                RunResult with = RunCommand(With(form, {first.path, path, last.path}), 150000);
                 std::string what = std::string(c.what) + " " + FormName(form);
                 EXPECT_EQ(with.status, kExitFileChanged) << what;
                 EXPECT_EQ(with.out, without.out) << what;

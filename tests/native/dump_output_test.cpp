@@ -13,6 +13,7 @@
 #include "dump_output.h"
 #include "image/pe_format.h"
 #include "marrowby_version.h"
+#include "native/dump_runner.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
@@ -481,36 +482,8 @@ TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
 
 // ---- The command ------------------------------------------------------------
 
-// A file in the temporary folder for one test, removed when the test ends.
-struct TempFile {
-    std::string path;
-    TempFile(const std::vector<uint8_t>& bytes, const std::string& name)
-        : path(WriteTempBytes(bytes, name)) {}
-    ~TempFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 PathString Arg(const std::string& ascii) {
     return PathString(ascii.begin(), ascii.end());
-}
-
-RunResult RunCommand(const std::vector<std::string>& args, size_t limit = kThunkRowLimit) {
-    std::vector<PathString> wide;
-    for (const std::string& arg : args) wide.push_back(Arg(arg));
-    std::ostringstream out, err;
-    RunResult result;
-    result.status = RunDump(wide, out, err, limit);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
 }
 
 struct StatusCase {
