@@ -1,6 +1,6 @@
 // The process-wide values of the Windows program, which every window reads.
-// They are defined once, in app/globals.cpp: the program's entry owns them,
-// and views/ never includes app/.
+// They are defined once, in views/globals.cpp, beside the windows that read
+// them: the windows' library is whole, and app/ only sets them at start.
 #pragma once
 
 #include <windows.h>

@@ -1,12 +1,11 @@
 #include "support/pe_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "image/pe_format.h"
+#include "support/fixture_fault.h"
 
 namespace {
 
@@ -135,7 +134,9 @@ uint64_t OffsetOfRva(const PeBuilder& pe, uint32_t rva) {
         uint64_t raw = ReadBuilt32(pe, at + 16);
         if (rva >= va && rva < va + raw) return ReadBuilt32(pe, at + 20) + (rva - va);
     }
-    ADD_FAILURE() << "fixture: no section holds RVA " << std::hex << rva;
+    char text[64];
+    std::snprintf(text, sizeof text, "no section holds RVA %X", rva);
+    ReportFixtureFault(text);
     return 0;
 }
 
@@ -154,7 +155,7 @@ std::string WriteTempBytes(const std::vector<uint8_t>& bytes, const std::string&
     std::filesystem::path path = std::filesystem::temp_directory_path() / name;
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
     if (file == nullptr) {
-        ADD_FAILURE() << "cannot write " << path.string();
+        ReportFixtureFault("cannot write " + path.string());
         return path.string();
     }
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -61,7 +61,8 @@ uint64_t AddDataSection(PeBuilder& pe, uint32_t rva = 0x1000, uint32_t fileOffse
                         uint32_t size = 0x1000);
 
 // The file offset that holds `rva`, by the first section (in table order)
-// whose raw data covers it. Fails the test when none does.
+// whose raw data covers it. When none does, reports a fixture fault
+// (support/fixture_fault.h) and gives 0.
 uint64_t OffsetOfRva(const PeBuilder& pe, uint32_t rva);
 void Put16AtRva(PeBuilder& pe, uint32_t rva, uint16_t value);
 void Put32AtRva(PeBuilder& pe, uint32_t rva, uint32_t value);
