@@ -104,6 +104,18 @@ TEST_F(AnsiCharset, EnvironmentCharsetIsLoadedWhenTheFirstNameNeedsIt) {
         unsetenv("LC_ALL");
 }
 
+// 0x80 is the first byte outside ASCII: in CP1252 it is the letter "€",
+// which no shortcut for ASCII names may take as a unit of its own.
+TEST_F(AnsiCharset, ByteEightyIsConvertedWhereTheCodePageMakesItALetter) {
+    ASSERT_TRUE(SetAnsiCharset("CP1252"));
+    const uint8_t name[] = {0x80, 'a', 0x80, 0};
+    ImageBytes image{name, sizeof name};
+    EXPECT_EQ(AnsiToUtf16(name, 1), u"\u20AC");
+    EXPECT_EQ(AnsiToUtf16(name, 3), u"\u20ACa\u20AC");
+    EXPECT_EQ(NameText(image, name, 30), u"\u20ACa\u20AC");
+    EXPECT_EQ(NameText(image, name + 1, 30), u"a\u20AC");
+}
+
 TEST_F(AnsiCharset, InvalidBytesBecomeReplacementCharacters) {
     ASSERT_TRUE(SetAnsiCharset("UTF-8"));
     const uint8_t name[] = {'a', 0xFF, 'b', 0xE4};

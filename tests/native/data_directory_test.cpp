@@ -62,4 +62,21 @@ TEST(GetDirectoryData, EntryFieldMustLieWhollyInTheFile) {
     EXPECT_EQ(GetDirectoryData(ImageBytes{pe.bytes.data(), entry1 + 3}, 1), nullptr);
 }
 
+// VirtualAddress 0 means "no table", even when a section begins at RVA 0 and
+// would translate it: the windows report the table missing.
+TEST(GetDirectoryData, VirtualAddressZeroIsNoTableEvenWhenASectionHoldsRvaZero) {
+    PeBuilder pe = MakePe();
+    AddSection(pe, {".low", 0x1000, 0, 0x1000, 0x400, 0x40000040});
+    Resize(pe, 0x1400);
+    SetDirectory(pe, pe::kDirectoryExport, 0, 0x28);
+    SetDirectory(pe, pe::kDirectoryImport, 0, 0x14);
+    SetDirectory(pe, 2, 0x10, 0x10);  // the same section does lead RVA 0x10 to its data
+    ImageBytes image = ImageOf(pe);
+    EXPECT_EQ(OffsetOf(pe, GetDirectoryData(image, 2)), 0x410u);
+    EXPECT_EQ(GetDirectoryData(image, pe::kDirectoryExport), nullptr);
+    EXPECT_EQ(GetDirectoryData(image, pe::kDirectoryImport), nullptr);
+    EXPECT_FALSE(HasExportTable(image));
+    EXPECT_FALSE(HasImportTable(image));
+}
+
 }  // namespace

@@ -26,13 +26,14 @@ bool CopyPlain(const char16_t* in, size_t count, char* out) {
     size_t i = 0;
 #ifdef __SSE2__
     // Eight units at a time: most cells are eight-digit hex texts.
-    const __m128i below = _mm_set1_epi16(0x1F);
+    const __m128i below = _mm_set1_epi16(0x20);
     const __m128i above = _mm_set1_epi16(0x7E);
     const __m128i quote = _mm_set1_epi16(u'"');
     const __m128i backslash = _mm_set1_epi16(u'\\');
     for (; i + 8 <= count; i += 8) {
         __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        // A lane is non-zero where the unit lies below 0x20 or above 0x7E.
+        // A lane is non-zero where the unit lies below 0x20 or above 0x7E:
+        // 0x20 - unit and unit - 0x7E, each saturated at 0.
         __m128i outside = _mm_or_si128(_mm_subs_epu16(below, units), _mm_subs_epu16(units, above));
         __m128i bad =
             _mm_xor_si128(_mm_cmpeq_epi16(outside, _mm_setzero_si128()), _mm_set1_epi16(-1));

@@ -1,0 +1,88 @@
+// marrowby-dump's command line at its edges: a file whose name looks like an
+// option, and the largest module row the option takes. Only exit statuses
+// and outputs are held here, not the wording of the messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "dump_command.h"
+#include "native/dump_runner.h"
+#include "support/import_fixture.h"
+#include "support/pe_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the test in a folder of its own, in which a file can be named by a
+// relative path that starts with '-'.
+class DashedFileName : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        before_ = fs::current_path();
+        folder_ = fs::temp_directory_path() / "marrowby_dump_arguments";
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(before_);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path before_, folder_;
+};
+
+PeBuilder OneModuleImage() {
+    return MakeImportPe({{"KERNEL32.dll", {ByName(1, "ExitProcess")}}});
+}
+
+TEST_F(DashedFileName, IsAFileAfterDoubleDash) {
+    PeBuilder pe = OneModuleImage();
+    TempFile byFullPath(pe.bytes, "marrowby_dump_arguments_reference.dll");
+    RunResult reference = RunCommand({byFullPath.path});
+    ASSERT_EQ(reference.status, kExitDone);
+    std::ofstream("-x.dll", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pe.bytes.data()), std::streamsize(pe.bytes.size()));
+    ASSERT_EQ(fs::file_size("-x.dll"), pe.bytes.size());
+
+    RunResult dumped = RunCommand({"--", "-x.dll"});
+    EXPECT_EQ(dumped.status, kExitDone);
+    EXPECT_EQ(dumped.out, reference.out);
+    EXPECT_EQ(dumped.err, "");
+
+    RunResult json = RunCommand({"--json", "--", "-x.dll"});
+    EXPECT_EQ(json.status, kExitDone);
+    EXPECT_EQ(json.out, RunCommand({"--json", byFullPath.path}).out);
+
+    // Without "--" the same word is an option the dump does not know.
+    RunResult unknown = RunCommand({"-x.dll"});
+    EXPECT_EQ(unknown.status, kExitUsage);
+    EXPECT_EQ(unknown.out, "");
+    // After "--" an option's name is a file's name: here, of no file.
+    EXPECT_EQ(RunCommand({"--", "--json"}).status, kExitLoadFailed);
+}
+
+// Rows count from 0 up to the largest 32-bit value: 4294967295 is a row the
+// one-module table does not have (status 3); one more is not a row (64).
+TEST(DumpModuleRow, LargestRowIsNoSuchRowAndOneMoreIsBadUsage) {
+    TempFile file(OneModuleImage().bytes, "marrowby_dump_module_row.dll");
+    struct Case {
+        const char* row;
+        int status;
+    };
+    const Case cases[] = {
+        {"0", kExitDone},           {"1", kExitNoModuleRow},     {"4294967295", kExitNoModuleRow},
+        {"4294967296", kExitUsage}, {"99999999999", kExitUsage},
+    };
+    for (const Case& c : cases) {
+        RunResult result = RunCommand({"--module", c.row, file.path});
+        EXPECT_EQ(result.status, c.status) << "--module " << c.row;
+        EXPECT_EQ(result.out.empty(), c.status != kExitDone) << "--module " << c.row;
+    }
+}
+
+}  // namespace
