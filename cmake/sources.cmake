@@ -24,10 +24,10 @@ function(marrowby_glob var)
 endfunction()
 
 # Whether this build compiles PATH (relative to the top source folder), were
-# it named by a target: the first line that matches decides. A file is held
-# to the check only in the builds that own it, so that the native build does
-# not ask for the Windows program's files, nor a build without tests for the
-# tests.
+# it named by a target: when it is built for this platform and the options
+# that build its folder are on. A file is held to the check only in the
+# builds that own it, so that the native build does not ask for the Windows
+# program's files, nor a build without tests for the tests.
 function(marrowby_owned_here path out)
     set(windows OFF)
     set(native ON)
@@ -35,28 +35,30 @@ function(marrowby_owned_here path out)
         set(windows ON)
         set(native OFF)
     endif()
-    set(tests ${BUILD_TESTING})
-    if(path MATCHES "_win32\\.(cpp|h)$")
-        set(owned ${windows})
-    elseif(path MATCHES "_posix\\.(cpp|h)$")
-        set(owned ${native})
-    elseif(path MATCHES "^app/" OR path MATCHES "${MARROWBY_WINDOW_FILES}"
-           OR path MATCHES "^tools/art/")
-        set(owned ${windows})
-    elseif(path MATCHES "^tests/(windows|release)/" OR path MATCHES "^tools/bench/windows_")
-        set(owned ${windows} AND ${tests})
-    elseif(path MATCHES "^tests/(differential|sweep)/" OR path MATCHES "^tools/bench/make_")
-        set(owned ${native} AND ${tests})
-    elseif(path MATCHES "^tools/bench/.*_benchmark\\.cpp$")
-        set(owned ${native} AND ${tests} AND ${MARROWBY_BENCHMARKS})
-    elseif(path MATCHES "^(tests|tools/bench)/")
-        set(owned ${tests})
-    elseif(path MATCHES "^tools/fuzz/")
-        set(owned ${MARROWBY_FUZZ})
+    # The platform: Win32 files, and the programs only one platform builds.
+    if(path MATCHES "_win32\\.(cpp|h)$" OR path MATCHES "^app/"
+       OR path MATCHES "${MARROWBY_WINDOW_FILES}"
+       OR path MATCHES "^(tests/windows|tests/release|tools/art)/"
+       OR path MATCHES "^tools/bench/windows_")
+        set(platform ${windows})
+    elseif(path MATCHES "_posix\\.(cpp|h)$"
+           OR path MATCHES "^(tests/differential|tests/sweep)/"
+           OR path MATCHES "^tools/bench/(make_|.*_benchmark\\.cpp$)")
+        set(platform ${native})
     else()
-        set(owned ON)  # image/, views/ but the windows, tools/dump/
+        set(platform ON)
     endif()
-    if(${owned})
+    # The options.
+    if(path MATCHES "^tools/bench/.*_benchmark\\.cpp$")
+        set(options ${BUILD_TESTING} AND ${MARROWBY_BENCHMARKS})
+    elseif(path MATCHES "^(tests|tools/bench)/")
+        set(options ${BUILD_TESTING})
+    elseif(path MATCHES "^tools/fuzz/")
+        set(options ${MARROWBY_FUZZ})
+    else()
+        set(options ON)
+    endif()
+    if((${platform}) AND (${options}))
         set(${out} ON PARENT_SCOPE)
     else()
         set(${out} OFF PARENT_SCOPE)
