@@ -1,7 +1,8 @@
 #!/bin/bash
-# Builds the Windows release programs and packs them, with README.md, LICENSE
-# and SHA256SUMS, into build/package/marrowby-VERSION-windows-x86_64.zip (and
-# its SHA-256 beside it, .zip.sha256).
+# Builds the Windows release programs and packs them, with the user's guide
+# (Chinese and English, and its pictures), LICENSE and SHA256SUMS, into
+# build/package/marrowby-VERSION-windows-x86_64.zip (and its SHA-256 beside it,
+# .zip.sha256).
 #
 # One commit gives one zip, byte for byte, in any folder and at any time:
 # the programs carry no time stamp and no folder names (cmake/reproducible.cmake),

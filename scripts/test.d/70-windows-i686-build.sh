@@ -1,7 +1,8 @@
 #!/bin/bash
 # The 32-bit (i686) cross build of both Windows programs, with the same
-# warnings as errors: compiled and linked, never run (these machines cannot run
-# 32-bit Windows programs). It keeps the code honest about 32-bit layouts, such
+# warnings as errors: compiled and linked, never run (the kernel of these
+# machines refuses 32-bit x86 programs, Wine's 32-bit loader included, with
+# "Exec format error"). It keeps the code honest about 32-bit layouts, such
 # as the 88-byte OPENFILENAMEW the open-file dialog is asserted to get.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -3,6 +3,10 @@
 # committed sources, in two temporary folders of different names and depths,
 # must give the same zip byte for byte. On a difference, says which entries
 # differ. (Only HEAD is built: uncommitted changes are not part of it.)
+# It also checks what a Windows user finds in the zip with
+# tests/release/zip_guide_check.py (the guides, free of developer set-up, every
+# link inside the zip, SHA256SUMS), after that check has shown that it catches
+# each kind of fault.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d "${TMPDIR:-/tmp}/marrowby-package.XXXXXX")
@@ -29,6 +33,10 @@ for copy in "${copies[@]}"; do
     echo "$sum  ${zip#"$work"/}"
     sums+=("$sum")
 done
+
+python3 tests/release/zip_guide_check.py --self-test
+python3 tests/release/zip_guide_check.py "$(ls "${copies[0]}"/build/package/marrowby-*-windows-x86_64.zip)"
+
 if [ "${sums[0]}" = "${sums[1]}" ]; then
     echo "the two zips are identical"
     exit 0
