@@ -1,9 +1,12 @@
 # The Windows release: small programs and the zip that carries them.
 #
 #   cmake --preset package && cmake --build --preset package
-#   cd build/package && cpack          (scripts/package.sh does all this)
+#   cd build/package && cpack          (scripts/package.sh does all this,
+#                                       and the same with package-x86)
 #
-# The zip is for Windows users: marrowby.exe, marrowby-dump.exe, the user's
+# Two zips, one per Windows: marrowby-VERSION-windows-x86_64.zip (x64) and
+# marrowby-VERSION-windows-x86.zip (32-bit x86), alike but for the programs.
+# Each is for Windows users: marrowby.exe, marrowby-dump.exe, the user's
 # guide in Chinese and in English (docs/guide/, hand-written HTML that opens
 # with a double-click) with its pictures in pictures/, LICENSE, and SHA256SUMS
 # (the SHA-256 of every other file). The developers' README stays in the
@@ -67,10 +70,11 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL release)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+# x86_64 from the package preset, x86 (for 32-bit Windows) from package-x86.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(MARROWBY_PACKAGE_ARCH x86_64)
 else()
-    set(MARROWBY_PACKAGE_ARCH i686)
+    set(MARROWBY_PACKAGE_ARCH x86)
 endif()
 set(CPACK_ARCHIVE_FILE_NAME marrowby-${PROJECT_VERSION}-windows-${MARROWBY_PACKAGE_ARCH})
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_ARCHIVE_FILE_NAME})
