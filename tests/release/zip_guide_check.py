@@ -9,6 +9,8 @@ A zip passes when
     (guide-zh.html, guide-en.html), and the developers' README is not there;
   - neither guide speaks of setting up a development machine (package
     managers, Debian, the build scripts, CMake);
+  - each guide names both downloads, the x64 zip and the x86 one, so that a
+    user can tell which one a PC needs;
   - every picture and file a guide links lies in the zip, every "#place" it
     links is an id in the page it points to, and every picture is a PNG;
   - SHA256SUMS names every other file of the zip once, with its SHA-256.
@@ -23,6 +25,8 @@ import urllib.parse
 import zipfile
 
 GUIDES = ("guide-en.html", "guide-zh.html")
+# The two downloads, by the end of their names (VERSION stands before it).
+DOWNLOADS = ("-windows-x86_64.zip", "-windows-x86.zip")
 SUMS = "SHA256SUMS"
 # Words that only a developer's set-up needs; a Windows user never types them.
 DEVELOPER_WORDS = re.compile(
@@ -84,6 +88,9 @@ def check_zip(data, label):
                 continue
             for found in sorted({m.group(0).lower() for m in DEVELOPER_WORDS.finditer(text)}):
                 faults.append(f"{label}: {guide} speaks of developer set-up ('{found}')")
+            for download in DOWNLOADS:
+                if download not in text:
+                    faults.append(f"{label}: {guide} does not name the download *{download}")
             pages[guide] = parse(text)
 
         def ids_of(name):
@@ -146,7 +153,7 @@ PNG = b"\x89PNG\r\n\x1a\n" + b"\0" * 16
 GOOD_PAGE = ('<!DOCTYPE html><html><body><h2 id="start">Start</h2>'
              '<a href="#start">start</a> <a href="{other}#start">other</a> '
              '<img src="pictures/main-window.png"> <a href="LICENSE">LICENSE</a>'
-             '</body></html>')
+             ' m-1-windows-x86_64.zip, m-1-windows-x86.zip</body></html>')
 
 
 def make_zip(files, sums=True):
@@ -207,6 +214,12 @@ def self_test():
         ("a place missing in the other guide",
          make_zip(changed({"guide-zh.html": zh.replace('id="start"', 'id="begin"').encode()})),
          'no id "start" in guide-zh.html'),
+        ("no x86 download in a guide",
+         make_zip(changed({"guide-zh.html": zh.replace("m-1-windows-x86.zip", "").encode()})),
+         "guide-zh.html does not name the download *-windows-x86.zip"),
+        ("no x64 download in a guide",
+         make_zip(changed({"guide-en.html": en.replace("x86_64", "x64").encode()})),
+         "guide-en.html does not name the download *-windows-x86_64.zip"),
         ("no SHA256SUMS", make_zip(good_files(), sums=False), "no SHA256SUMS"),
     ]
     # A file changed after its sum was taken.
