@@ -21,7 +21,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
         exit 1
     fi
     if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-        echo "package.sh: warning: uncommitted changes are built in; the zip is not that of $(git rev-parse --short HEAD)" >&2
+        echo "package.sh: warning: uncommitted changes are built in; the zips are not those of $(git rev-parse --short HEAD)" >&2
     fi
 fi
 # CPack takes every entry time from SOURCE_DATE_EPOCH; the zip's DOS times are
