@@ -1,10 +1,16 @@
 # The Windows release: small programs and the zip that carries them.
 #
 #   cmake --preset package && cmake --build --preset package
-#   cd build/package && cpack          (scripts/package.sh does all this)
+#   cd build/package && cpack          (scripts/package.sh does all this,
+#                                       and the same with package-x86)
 #
-# The zip holds marrowby.exe, marrowby-dump.exe, README.md, LICENSE and
-# SHA256SUMS (the SHA-256 of the other four), at its top level.
+# Two zips, one per Windows: marrowby-VERSION-windows-x86_64.zip (x64) and
+# marrowby-VERSION-windows-x86.zip (32-bit x86), alike but for the programs.
+# Each is for Windows users: marrowby.exe, marrowby-dump.exe, the user's
+# guide in Chinese and in English (docs/guide/, hand-written HTML that opens
+# with a double-click) with its pictures in pictures/, LICENSE, and SHA256SUMS
+# (the SHA-256 of every other file). The developers' README stays in the
+# repository. tests/release/zip_guide_check.py checks what a zip holds.
 if(NOT WIN32)
     return()
 endif()
@@ -19,13 +25,32 @@ endforeach()
 # ---- What the zip holds -----------------------------------------------------
 # One component, so that CPack lists the files in name order (without one it
 # takes them in the order the file system returns them).
+# The pictures the guides show, from docs/ (the README shows them too).
+set(MARROWBY_GUIDES guide-en.html guide-zh.html)
+set(MARROWBY_GUIDE_PICTURES
+    about-box.png data-directory-window.png export-window.png import-window.png
+    invalid-pe-message.png main-window.png open-file-dialog.png section-window.png)
+list(TRANSFORM MARROWBY_GUIDES PREPEND ${PROJECT_SOURCE_DIR}/docs/guide/ OUTPUT_VARIABLE guide_files)
+list(TRANSFORM MARROWBY_GUIDE_PICTURES PREPEND ${PROJECT_SOURCE_DIR}/docs/
+     OUTPUT_VARIABLE picture_files)
 install(TARGETS ${MARROWBY_PROGRAMS} RUNTIME DESTINATION . COMPONENT release)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
-        COMPONENT release)
+install(FILES ${guide_files} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT release)
+install(FILES ${picture_files} DESTINATION pictures COMPONENT release)
+
+# SHA256SUMS: one line per file, in name order, as sha256sum writes them.
+set(summed LICENSE ${MARROWBY_GUIDES})
+foreach(program ${MARROWBY_PROGRAMS})
+    list(APPEND summed ${program}.exe)
+endforeach()
+foreach(picture ${MARROWBY_GUIDE_PICTURES})
+    list(APPEND summed pictures/${picture})
+endforeach()
+list(SORT summed)
+install(CODE "set(summed \"${summed}\")" COMPONENT release)
 install(CODE [[
     set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     set(sums "")
-    foreach(name LICENSE README.md marrowby-dump.exe marrowby.exe)
+    foreach(name ${summed})
         file(SHA256 "${folder}/${name}" sum)
         string(APPEND sums "${sum}  ${name}\n")
     endforeach()
@@ -45,10 +70,11 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL release)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+# x86_64 from the package preset, x86 (for 32-bit Windows) from package-x86.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(MARROWBY_PACKAGE_ARCH x86_64)
 else()
-    set(MARROWBY_PACKAGE_ARCH i686)
+    set(MARROWBY_PACKAGE_ARCH x86)
 endif()
 set(CPACK_ARCHIVE_FILE_NAME marrowby-${PROJECT_VERSION}-windows-${MARROWBY_PACKAGE_ARCH})
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_ARCHIVE_FILE_NAME})

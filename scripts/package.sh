@@ -1,7 +1,9 @@
 #!/bin/bash
-# Builds the Windows release programs and packs them, with README.md, LICENSE
-# and SHA256SUMS, into build/package/marrowby-VERSION-windows-x86_64.zip (and
-# its SHA-256 beside it, .zip.sha256).
+# Builds the Windows release programs and packs them, with the user's guide
+# (Chinese and English, and its pictures), LICENSE and SHA256SUMS, into two
+# zips, each with its SHA-256 beside it (.zip.sha256):
+#   build/package/marrowby-VERSION-windows-x86_64.zip   for 64-bit Windows (x64)
+#   build/package-x86/marrowby-VERSION-windows-x86.zip  for 32-bit Windows (x86)
 #
 # One commit gives one zip, byte for byte, in any folder and at any time:
 # the programs carry no time stamp and no folder names (cmake/reproducible.cmake),
@@ -10,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools nlohmann-json3-dev fakeroot
+ensure_packages cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools \
+    nlohmann-json3-dev fakeroot
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
@@ -18,23 +21,28 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
         exit 1
     fi
     if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-        echo "package.sh: warning: uncommitted changes are built in; the zip is not that of $(git rev-parse --short HEAD)" >&2
+        echo "package.sh: warning: uncommitted changes are built in; the zips are not those of $(git rev-parse --short HEAD)" >&2
     fi
 fi
 # CPack takes every entry time from SOURCE_DATE_EPOCH; the zip's DOS times are
 # written in local time, so the local time is UTC.
 export SOURCE_DATE_EPOCH TZ=UTC
 
-cmake --preset package >/dev/null
-cmake --build --preset package -j "$(nproc)"
-
-cd build/package
-rm -f marrowby-*-windows-*.zip marrowby-*-windows-*.zip.sha256
-# Under fakeroot the zip records owner 0 and group 0 whoever builds it.
-fakeroot cpack --config CPackConfig.cmake >/dev/null
-
-zip=$(ls marrowby-*-windows-x86_64.zip)
-echo
-echo "build/package/$zip ($(stat -c %s "$zip") bytes), holding:"
-cmake -E tar tvf "$zip"
-echo "SHA-256 $(cut -d' ' -f1 "$zip.sha256")"
+# package (x86_64) and package-x86 (i686): the preset, its build folder, the
+# zip's last name part.
+for release in "package build/package x86_64" "package-x86 build/package-x86 x86"; do
+    read -r preset folder arch <<<"$release"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)"
+    (
+        cd "$folder"
+        rm -f marrowby-*-windows-*.zip marrowby-*-windows-*.zip.sha256
+        # Under fakeroot the zip records owner 0 and group 0 whoever builds it.
+        fakeroot cpack --config CPackConfig.cmake >/dev/null
+        zip=$(ls marrowby-*-windows-"$arch".zip)
+        echo
+        echo "$folder/$zip ($(stat -c %s "$zip") bytes), holding:"
+        cmake -E tar tvf "$zip"
+        echo "SHA-256 $(cut -d' ' -f1 "$zip.sha256")"
+    )
+done

@@ -1,14 +1,20 @@
 #!/bin/bash
-# The release zip is reproducible: scripts/package.sh run on two copies of the
-# committed sources, in two temporary folders of different names and depths,
-# must give the same zip byte for byte. On a difference, says which entries
-# differ. (Only HEAD is built: uncommitted changes are not part of it.)
+# The release zips are reproducible: scripts/package.sh run on two copies of
+# the committed sources, in two temporary folders of different names and
+# depths, must give the same two zips (x86_64 and x86) byte for byte. On a
+# difference, says which entries differ. (Only HEAD is built: uncommitted
+# changes are not part of it.)
+# It also checks what a Windows user finds in each zip with
+# tests/release/zip_guide_check.py (the guides, free of developer set-up, every
+# link inside the zip, SHA256SUMS), after that check has shown that it catches
+# each kind of fault, and that each zip's programs are built for its machine
+# (the x86 ones cannot be run here: their kernel refuses 32-bit programs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d "${TMPDIR:-/tmp}/marrowby-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-echo "building the release zip of $(git rev-parse --short HEAD) twice"
+echo "building the release zips of $(git rev-parse --short HEAD) twice"
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 copies=("$work/a" "$work/second-copy/of/the/sources")
@@ -22,24 +28,45 @@ for copy in "${copies[@]}"; do
     fi
 done
 
-sums=()
-for copy in "${copies[@]}"; do
-    zip=$(ls "$copy"/build/package/marrowby-*-windows-x86_64.zip)
-    sum=$(sha256sum "$zip" | cut -d' ' -f1)
-    echo "$sum  ${zip#"$work"/}"
-    sums+=("$sum")
-done
-if [ "${sums[0]}" = "${sums[1]}" ]; then
-    echo "the two zips are identical"
-    exit 0
-fi
+python3 tests/release/zip_guide_check.py --self-test
 
-echo "the two zips differ" >&2
-for copy in "${copies[@]}"; do
-    mkdir -p "$copy.unpacked"
-    (cd "$copy.unpacked" && cmake -E tar xf "$copy"/build/package/marrowby-*.zip)
-    (cd "$copy.unpacked" && cmake -E tar tvf "$copy"/build/package/marrowby-*.zip) >"$copy.listing"
+# The build folder, the zip's last name part and the machine of its programs.
+status=0
+for release in "package x86_64 amd64" "package-x86 x86 i386"; do
+    read -r folder arch machine <<<"$release"
+    zips=()
+    sums=()
+    for copy in "${copies[@]}"; do
+        zip=$(ls "$copy"/build/"$folder"/marrowby-*-windows-"$arch".zip)
+        sum=$(sha256sum "$zip" | cut -d' ' -f1)
+        if [ "$sum" != "$(cut -d' ' -f1 "$zip.sha256")" ]; then
+            echo "${zip#"$work"/}.sha256 does not hold the zip's SHA-256" >&2
+            status=1
+        fi
+        echo "$sum  ${zip#"$work"/}"
+        zips+=("$zip")
+        sums+=("$sum")
+    done
+
+    python3 tests/release/zip_guide_check.py "${zips[0]}"
+    unpacked="$work/$arch.unpacked"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "${zips[0]}")
+    /usr/bin/python3 tests/release/program_machine_check.py --machine "$machine" \
+        "$unpacked/marrowby.exe" "$unpacked/marrowby-dump.exe"
+
+    if [ "${sums[0]}" = "${sums[1]}" ]; then
+        echo "the two $arch zips are identical"
+        continue
+    fi
+    echo "the two $arch zips differ" >&2
+    status=1
+    for i in 0 1; do
+        mkdir -p "$work/$arch.$i"
+        (cd "$work/$arch.$i" && cmake -E tar xf "${zips[$i]}")
+        (cd "$work/$arch.$i" && cmake -E tar tvf "${zips[$i]}") >"$work/$arch.$i.listing"
+    done
+    diff "$work/$arch.0.listing" "$work/$arch.1.listing" >&2 || true
+    diff -r "$work/$arch.0" "$work/$arch.1" >&2 || true
 done
-diff "${copies[0]}.listing" "${copies[1]}.listing" >&2 || true
-diff -r "${copies[0]}.unpacked" "${copies[1]}.unpacked" >&2 || true
-exit 1
+exit $status

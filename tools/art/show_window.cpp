@@ -1,8 +1,8 @@
 // marrowby_show_window.exe WINDOW FILE [SECONDS] [ROW]
 // Shows one window of the program on FILE for SECONDS (default 8) so that a
 // screenshot can be taken of the display, as for the pictures in docs/.
-// WINDOW is "sections", "data-directory" or "imports"; the import window
-// shows the thunks of module row ROW (default 0).
+// WINDOW is "sections", "data-directory", "exports", "imports" or "about";
+// the import window shows the thunks of module row ROW (default 0).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,7 +12,9 @@
 
 #include "image/mapped_image.h"
 #include "res/resource.h"
+#include "views/about_window.h"
 #include "views/data_directory_window.h"
+#include "views/export_window.h"
 #include "views/globals.h"
 #include "views/import_window.h"
 #include "views/section_window.h"
@@ -28,7 +30,9 @@ struct ShownWindow {
 const ShownWindow kWindows[] = {
     {L"sections", IDD_SECTIONS, SectionDlgProc},
     {L"data-directory", IDD_DATA_DIRECTORY, DataDirDlgProc},
+    {L"exports", IDD_EXPORTS, ExportDlgProc},
     {L"imports", IDD_IMPORTS, ImportDlgProc},
+    {L"about", IDD_ABOUT, AboutDlgProc},
 };
 
 int g_ModuleRow = 0;
@@ -56,8 +60,8 @@ int wmain(int argc, wchar_t** argv) {
         if (argc >= 3 && std::wcscmp(argv[1], window.name) == 0) shown = &window;
     if (shown == nullptr) {
         std::fprintf(stderr,
-                     "usage: marrowby_show_window sections|data-directory|imports FILE "
-                     "[SECONDS] [ROW]\n");
+                     "usage: marrowby_show_window sections|data-directory|exports|imports|about "
+                     "FILE [SECONDS] [ROW]\n");
         return 64;
     }
     int seconds = argc > 3 ? _wtoi(argv[3]) : 8;
