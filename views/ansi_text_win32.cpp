@@ -25,11 +25,10 @@ std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count) {
     if (count == 0) return std::u16string();
     const char* source = reinterpret_cast<const char*>(bytes);
     DWORD flags = FlagsFor(g_CodePage);
-    int units =
-        MultiByteToWideChar(g_CodePage, flags, source, static_cast<int>(count), nullptr, 0);
+    int units = MultiByteToWideChar(g_CodePage, flags, source, static_cast<int>(count), nullptr, 0);
     if (units <= 0) return std::u16string();
     std::u16string text(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(g_CodePage, flags, source, static_cast<int>(count),
-                        WideText(text.data()), units);
+    MultiByteToWideChar(g_CodePage, flags, source, static_cast<int>(count), WideText(text.data()),
+                        units);
     return text;
 }

@@ -170,7 +170,8 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
         DumpResult result = json ? WriteJsonDump(image, thunkRowLimit, dumpOut, label)
                                  : WriteTextDump(image, thunkRowLimit, dumpOut);
         if (arguments.jsonLines) EndJsonLine(line, kExitDone);
-        if (result.thunksTruncated) ReportNote(path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
+        if (result.thunksTruncated)
+            ReportNote(path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
         return kExitDone;
     }
     RvaTranslator translator = BuildRvaTranslator(image);
@@ -209,8 +210,7 @@ bool IsStandardInput(const PathString& path) {
 }
 
 // False when the file cannot be loaded, with the reason where one is known.
-bool LoadFile(const PathString& path, const ByteSource* in, LoadedFile* file,
-              std::string* reason) {
+bool LoadFile(const PathString& path, const ByteSource* in, LoadedFile* file, std::string* reason) {
     if (IsStandardInput(path)) {
         if (in == nullptr || !in->readAll(in->from, &file->bytes)) return false;
         if (file->bytes.empty()) {
@@ -246,7 +246,8 @@ int Fail(const PathString& path, const DumpArguments& arguments, const std::stri
     std::string line;
     ReportNote(path, message, line);
     WriteBytes(err, line);
-    if (arguments.jsonLines) WriteBytes(out, JsonFailureLine(PathUtf8(path), error, reason, status));
+    if (arguments.jsonLines)
+        WriteBytes(out, JsonFailureLine(PathUtf8(path), error, reason, status));
     return status;
 }
 
