@@ -352,10 +352,6 @@ TEST(DumpCodePage, TheListedCodePagesAgreeWithAsciiAndAreKnownHere) {
 // ---- Wildcards --------------------------------------------------------------
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
 TEST(DumpWildcards, MatchesAreFilesInNameOrderWithTheFolderAsGiven) {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "dump_wildcards";
     std::filesystem::remove_all(folder);

@@ -9,16 +9,16 @@
 #include "dump_spool.h"
 #endif
 #include "image/data_directory.h"
-#include "json_lines.h"
-#include "load_failure.h"
-#include "views/ansi_text.h"
-#include "wildcards.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
+#include "json_lines.h"
+#include "load_failure.h"
 #include "marrowby_version.h"
+#include "views/ansi_text.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/window_texts.h"
+#include "wildcards.h"
 
 void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 
@@ -82,14 +82,6 @@ bool ParseNumber(const PathString& text, uint32_t* number) {
     return true;
 }
 
-std::string PathUtf8(const PathString& path) {
-#ifdef _WIN32
-    return Utf8Of(std::u16string(path.begin(), path.end()));
-#else
-    return path;  // the bytes as given; the JSON writer replaces what is not UTF-8
-#endif
-}
-
 // How one file's dump is framed among the others: nothing for a lone file;
 // for several, a heading line (text) or a "file" member and an array (JSON).
 // Every line of --jsonl names its file.
@@ -97,6 +89,14 @@ struct FileFraming {
     bool several = false;
     bool firstWritten = false;  // an object or block has been written already
 };
+
+std::string PathUtf8(const PathString& path) {
+#ifdef _WIN32
+    return Utf8Of(std::u16string(path.begin(), path.end()));
+#else
+    return path;  // the bytes as given; the JSON writer replaces what is not UTF-8
+#endif
+}
 
 // Every message names its file, as other command-line tools do, whether one
 // file was given or many: "marrowby-dump: FILE: 无效的PE文件!".
