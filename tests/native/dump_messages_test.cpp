@@ -337,8 +337,12 @@ TEST(DumpCodePage, WithoutItNothingChanges) {
 }
 
 TEST(DumpCodePage, TheListedCodePagesAgreeWithAsciiAndAreKnownHere) {
-    for (uint32_t codePage : {437u, 874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u,
-                              1255u, 1256u, 1257u, 1258u, 54936u, 65001u}) {
+    std::vector<uint32_t> codePages = {437,  874,  932,  936,  949,  950,  1250, 1251,
+                                       1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001};
+#ifndef _WIN32
+    codePages.push_back(54936);  // GB18030: Wine has no converter for it, Windows has
+#endif
+    for (uint32_t codePage : codePages) {
         ASSERT_NE(CodePageCharset(codePage), nullptr) << codePage;
         EXPECT_TRUE(SetAnsiCodePage(codePage)) << codePage;
         const uint8_t ascii[] = {'K', 'e', 'r', 'n', 'e', 'l', '3', '2', '.', 'd', 'l', 'l'};
