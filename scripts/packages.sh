@@ -8,6 +8,7 @@ MARROWBY_PACKAGES=(
     wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei imagemagick xdotool locales
     clang libclang-rt-14-dev llvm
     python3 python3-pefile python3-pil valgrind
+    man-db groff-base
 )
 
 ensure_packages() {

@@ -23,6 +23,18 @@ inline const std::u16string kNoNameText = u"-";
 // character in that code page each become U+FFFD on POSIX.
 std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count);
 
+// Windows code pages that a user may name for the names (--codepage): those
+// that agree with ASCII below 0x80, as the fast paths here assume. The
+// iconv name of each, for POSIX; null for a number not listed.
+const char* CodePageCharset(uint32_t codePage);
+
+// Names are read in Windows code page `codePage` from now on, whatever the
+// locale (Windows: MultiByteToWideChar; POSIX: iconv); 0 returns to the
+// ANSI code page (CP_ACP, or the locale's character set). False, with
+// nothing changed, for a code page that CodePageCharset does not list or
+// that the system cannot convert.
+bool SetAnsiCodePage(uint32_t codePage);
+
 #ifndef _WIN32
 // Chooses the character set that stands for the ANSI code page (an iconv
 // name such as "GBK"); null or "" returns to the locale's own. False when the

@@ -47,6 +47,18 @@ bool SetAnsiCharset(const char* charset) {
     return true;
 }
 
+bool SetAnsiCodePage(uint32_t codePage) {
+    if (codePage == 0) {
+        // Back to the locale's, opened again only when a name needs it.
+        if (g_Converter != reinterpret_cast<iconv_t>(-1)) iconv_close(g_Converter);
+        g_Converter = reinterpret_cast<iconv_t>(-1);
+        g_Charset.clear();
+        return true;
+    }
+    const char* charset = CodePageCharset(codePage);
+    return charset != nullptr && SetAnsiCharset(charset);
+}
+
 void UseEnvironmentCharsetWhenNeeded() {
     g_LoadLocaleWhenNeeded = true;
     // A converter for the locale as it was is opened again when needed.

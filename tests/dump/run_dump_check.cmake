@@ -1,9 +1,9 @@
 # Runs marrowby-dump once and checks its exit status and streams.
 #   cmake -DDUMP=exe [-DEMULATOR=runner] -DARGS=a;b -DSTATUS=n [-DERR=regex]
-#         [-DOUT=regex] [-DJSON=ON] [-DINPUT=file] -P run_dump_check.cmake
+#         [-DOUT=regex] [-DNOT_OUT=regex] [-DJSON=ON] [-DINPUT=file] -P run_dump_check.cmake
 # With JSON=ON the output must be one JSON object with a non-empty section
 # list, a file header and import modules; without OUT, a failing status must
-# leave standard output empty.
+# leave standard output empty. NOT_OUT must match nowhere in the output.
 # INPUT, when given, is the dump's standard input.
 set(input)
 if(DEFINED INPUT)
@@ -17,8 +17,11 @@ endif()
 if(DEFINED ERR AND NOT err MATCHES "${ERR}")
     message(FATAL_ERROR "stderr does not match '${ERR}': ${err}")
 endif()
-if(NOT STATUS EQUAL 0 AND NOT out STREQUAL "")
+if(NOT STATUS EQUAL 0 AND NOT DEFINED OUT AND NOT out STREQUAL "")
     message(FATAL_ERROR "a failure wrote to standard output: ${out}")
+endif()
+if(DEFINED NOT_OUT AND out MATCHES "${NOT_OUT}")
+    message(FATAL_ERROR "stdout matches '${NOT_OUT}'")
 endif()
 if(STATUS EQUAL 0 AND NOT err STREQUAL "")
     message(FATAL_ERROR "a success wrote to standard error: ${err}")

@@ -78,9 +78,9 @@ struct InputCase {
 
 TEST(DumpStandardInput, EmptyOrNonPeInputFailsLikeAFile) {
     const InputCase cases[] = {
-        {"empty", "", true, kExitLoadFailed, "载入文件失败!\n"},
-        {"no standard input", "MZ", false, kExitLoadFailed, "载入文件失败!\n"},
-        {"text", "hello", true, kExitNotPe, "无效的PE文件!\n"},
+        {"empty", "", true, kExitLoadFailed, "marrowby-dump: -: 载入文件失败! (empty file)\n"},
+        {"no standard input", "MZ", false, kExitLoadFailed, "marrowby-dump: -: 载入文件失败!\n"},
+        {"text", "hello", true, kExitNotPe, "marrowby-dump: -: 无效的PE文件!\n"},
     };
     for (const InputCase& c : cases) {
         std::istringstream in(c.bytes);
@@ -122,7 +122,8 @@ TEST(DumpCommandPosix, PipesAndDevicesCannotBeLoaded) {
         RunResult result = RunCommand({"--json", path});
         EXPECT_EQ(result.status, kExitLoadFailed) << path;
         EXPECT_EQ(result.out, "") << path;
-        EXPECT_EQ(result.err, "载入文件失败!\n") << path;
+        EXPECT_EQ(result.err, "marrowby-dump: " + path + ": 载入文件失败! (not a regular file)\n")
+            << path;
     }
     std::remove(fifo.c_str());
 }
@@ -243,6 +244,39 @@ TEST(DumpChangedFile, AmongOthersTheOthersAreDumpedAsIfItWereNotThere) {
                 EXPECT_EQ(with.status, kExitFileChanged) << what;
                 EXPECT_EQ(with.out, without.out) << what;
                 EXPECT_EQ(with.err, without.err + ChangedMessage(path)) << what;
+                std::remove(path.c_str());
+            }
+        }
+    }
+}
+
+// In JSON Lines the changed file keeps its place: a line that says so, with
+// status 75 and nothing of its dump; the others' lines are as without it.
+TEST(DumpChangedFile, InJsonLinesItsLineSaysSoAndHoldsNoDump) {
+    PeBuilder small = SmallImports();
+    TempFile first(small.bytes, "dump_changed_lines_first.dll");
+    TempFile last(MakePe().bytes, "dump_changed_lines_last.dll");
+    for (const PeBuilder& pe : {SmallImports(), LongDump()}) {
+        for (const ChangeCase& c : kChanges) {
+            for (const std::vector<std::string>& form : {kForms[0], kForms[2]}) {
+                std::string path =
+                    (std::filesystem::temp_directory_path() / "dump_changed_lines.dll").string();
+                WriteWithOldTimes(pe, path);
+                std::vector<std::string> options = With({"--jsonl"}, form);
+                RunResult without = RunCommand(With(options, {first.path, last.path}), 150000);
+                ChangeHook hook(path, c.change, CutLength(c, pe.bytes.size()));
+                RunResult with = RunCommand(With(options, {first.path, path, last.path}), 150000);
+                std::string what = std::string(c.what) + " " + FormName(form);
+                EXPECT_EQ(with.status, kExitFileChanged) << what;
+                size_t firstEnd = without.out.find('\n') + 1;
+                std::string changedLine = "{\"file\":\"" + path +
+                                          "\",\"error\":\"the file changed while it was being "
+                                          "read\",\"status\":75}\n";
+                EXPECT_EQ(with.out, without.out.substr(0, firstEnd) + changedLine +
+                                        without.out.substr(firstEnd))
+                    << what;
+                // The first file has nothing to say; the last may ("没有导入符号表!").
+                EXPECT_EQ(with.err, ChangedMessage(path) + without.err) << what;
                 std::remove(path.c_str());
             }
         }

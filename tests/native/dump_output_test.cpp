@@ -490,8 +490,13 @@ struct StatusCase {
     const char* what;
     std::vector<std::string> args;
     int status;
-    std::string errStart;  // what standard error starts with
+    std::string err;  // all of standard error
 };
+
+// Bad usage: one line that says what is wrong, one that says where to look.
+std::string Usage(const std::string& problem) {
+    return "marrowby-dump: " + problem + "\nTry 'marrowby-dump --help' for more information.\n";
+}
 
 TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
     TempFile peFile(ImportsAndExports().bytes, "dump_command_pe.dll");
@@ -508,29 +513,62 @@ TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
     std::string notPe = notPeFile.path;
     std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
     std::string folder = std::filesystem::temp_directory_path().string();
-    std::string usage = "usage: marrowby-dump";
+    std::string rowRange = "' (a row number from 0 to 4294967295)";
     const StatusCase cases[] = {
-        {"no arguments", {}, kExitUsage, usage},
-        {"no file", {"--json"}, kExitUsage, usage},
-        {"unknown option", {"--yaml", pe}, kExitUsage, usage},
-        {"--module without a row", {pe, "--module"}, kExitUsage, usage},
-        {"--module with a word", {"--module", "one", pe}, kExitUsage, usage},
-        {"--module negative", {"--module", "-1", pe}, kExitUsage, usage},
-        {"--module past 32 bits", {"--module", "4294967296", pe}, kExitUsage, usage},
-        {"--module twice", {"--module", "0", "--module", "0", pe}, kExitUsage, usage},
-        {"missing file", {missing}, kExitLoadFailed, "载入文件失败!\n"},
-        {"empty file", {"--json", empty}, kExitLoadFailed, "载入文件失败!\n"},
-        {"a folder", {folder}, kExitLoadFailed, "载入文件失败!\n"},
-        {"text file", {text}, kExitNotPe, "无效的PE文件!\n"},
-        {"no PE signature", {"--json", notPe}, kExitNotPe, "无效的PE文件!\n"},
-        {"no such module row", {"--module", "3", pe}, kExitNoModuleRow, "marrowby-dump: no module"},
-        {"no import table", {"--module", "0", noImports}, kExitNoModuleRow, "没有导入符号表!\n"},
+        {"no arguments", {}, kExitUsage, Usage("missing file operand")},
+        {"no file", {"--json"}, kExitUsage, Usage("missing file operand")},
+        {"unknown option", {"--yaml", pe}, kExitUsage, Usage("unrecognized option '--yaml'")},
+        {"--module without a row",
+         {pe, "--module"},
+         kExitUsage,
+         Usage("option '--module' requires an argument")},
+        {"--module with a word",
+         {"--module", "one", pe},
+         kExitUsage,
+         Usage("invalid module row 'one" + rowRange)},
+        {"--module negative",
+         {"--module", "-1", pe},
+         kExitUsage,
+         Usage("invalid module row '-1" + rowRange)},
+        {"--module past 32 bits",
+         {"--module", "4294967296", pe},
+         kExitUsage,
+         Usage("invalid module row '4294967296" + rowRange)},
+        {"--module twice",
+         {"--module", "0", "--module", "0", pe},
+         kExitUsage,
+         Usage("option '--module' given twice")},
+        {"missing file",
+         {missing},
+         kExitLoadFailed,
+         "marrowby-dump: " + missing + ": 载入文件失败! (No such file or directory)\n"},
+        {"empty file",
+         {"--json", empty},
+         kExitLoadFailed,
+         "marrowby-dump: " + empty + ": 载入文件失败! (empty file)\n"},
+        {"a folder",
+         {folder},
+         kExitLoadFailed,
+         "marrowby-dump: " + folder + ": 载入文件失败! (Is a directory)\n"},
+        {"text file", {text}, kExitNotPe, "marrowby-dump: " + text + ": 无效的PE文件!\n"},
+        {"no PE signature",
+         {"--json", notPe},
+         kExitNotPe,
+         "marrowby-dump: " + notPe + ": 无效的PE文件!\n"},
+        {"no such module row",
+         {"--module", "3", pe},
+         kExitNoModuleRow,
+         "marrowby-dump: " + pe + ": no module row 3: the import table has 3 module rows\n"},
+        {"no import table",
+         {"--module", "0", noImports},
+         kExitNoModuleRow,
+         "marrowby-dump: " + noImports + ": 没有导入符号表!\n"},
     };
     for (const StatusCase& c : cases) {
         RunResult result = RunCommand(c.args);
         EXPECT_EQ(result.status, c.status) << c.what;
         EXPECT_EQ(result.out, "") << c.what;
-        EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << c.what << ": " << result.err;
+        EXPECT_EQ(result.err, c.err) << c.what;
     }
 }
 
@@ -562,7 +600,8 @@ TEST(DumpCommand, SeveralFilesAreDumpedInTurnAndEachFailureIsNamed) {
     TempFile textFile({'h', 'i'}, "dump_several_text.txt");
     std::string text = textFile.path;
     std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
-    const std::string failures = "marrowby-dump: " + missing + ": 载入文件失败!\n" +
+    const std::string failures = "marrowby-dump: " + missing +
+                                 ": 载入文件失败! (No such file or directory)\n" +
                                  "marrowby-dump: " + text + ": 无效的PE文件!\n";
 
     RunResult json = RunCommand({"--json", pe, missing, text, noImports, pe});
@@ -583,8 +622,8 @@ TEST(DumpCommand, SeveralFilesAreDumpedInTurnAndEachFailureIsNamed) {
 
     RunResult plain = RunCommand({text, pe, missing, noImports});
     EXPECT_EQ(plain.status, kExitNotPe);
-    EXPECT_EQ(plain.err, "marrowby-dump: " + text + ": 无效的PE文件!\n" +
-                             "marrowby-dump: " + missing + ": 载入文件失败!\n");
+    EXPECT_EQ(plain.err, "marrowby-dump: " + text + ": 无效的PE文件!\n" + "marrowby-dump: " +
+                             missing + ": 载入文件失败! (No such file or directory)\n");
     EXPECT_EQ(plain.out, "==> " + pe + " <==\n" + TextOf(ImportsAndExports()) + "\n==> " +
                              noImports + " <==\n" + TextOf(MakePe()));
 
@@ -612,7 +651,8 @@ TEST(DumpCommand, CutThunkRowsWarnOnStandardErrorAndStillSucceed) {
     for (const char* form : {"--json", "--"}) {
         RunResult result = RunCommand({form, pe}, 3);
         EXPECT_EQ(result.status, kExitDone) << form;
-        EXPECT_EQ(result.err, "marrowby-dump: warning: " + ThunkLimitNote(3) + "\n") << form;
+        EXPECT_EQ(result.err, "marrowby-dump: " + pe + ": warning: " + ThunkLimitNote(3) + "\n")
+            << form;
     }
 }
 
@@ -711,7 +751,8 @@ TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndTheSameOutput) {
         EXPECT_EQ(plain.status, kExitDone) << form.what;
         EXPECT_EQ(noted.status, kExitDone) << form.what;
         EXPECT_EQ(plain.err, "") << form.what;
-        EXPECT_EQ(noted.err, "marrowby-dump: " + kPe32PlusNote) << form.what;
+        EXPECT_EQ(noted.err, "marrowby-dump: " + pe32PlusFile.path + ": " + kPe32PlusNote)
+            << form.what;
         EXPECT_FALSE(noted.out.empty()) << form.what;
         EXPECT_EQ(noted.out, plain.out) << form.what;
         if (!form.expectedOut.empty()) {
@@ -719,7 +760,7 @@ TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndTheSameOutput) {
         }
     }
 
-    // With several files the note names its file; a thunk-row warning follows it.
+    // With several files too the note names its file; a thunk-row warning follows it.
     RunResult several = RunCommand({"--json", pe32File.path, pe32PlusFile.path}, 3);
     EXPECT_EQ(several.status, kExitDone);
     std::string warning = "warning: " + ThunkLimitNote(3) + "\n";

@@ -16,6 +16,10 @@ bool WriteToStream(void* to, const char* bytes, size_t count) {
     return static_cast<bool>(out);
 }
 
+bool FlushStream(void* to) {
+    return static_cast<bool>(static_cast<std::ostream*>(to)->flush());
+}
+
 bool ReadAllFromStream(void* from, std::vector<uint8_t>* bytes) {
     std::istream& in = *static_cast<std::istream*>(from);
     char buffer[1 << 16];
@@ -66,6 +70,7 @@ ByteTarget StreamTarget(std::ostream& out) {
     target.write = WriteToStream;
     target.to = &out;
     target.failed = !out;
+    target.flush = FlushStream;
     return target;
 }
 

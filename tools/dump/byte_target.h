@@ -19,6 +19,9 @@ struct ByteTarget {
     // The file descriptor written to, when the target is one (the kernel can
     // then copy a file to it), else -1.
     int descriptor = -1;
+    // Hands on what the target buffers (a stream), or null when it keeps
+    // nothing back: each line of --jsonl is out as soon as its file is done.
+    bool (*flush)(void* to) = nullptr;
 };
 
 inline void WriteBytes(ByteTarget& target, const char* bytes, size_t count) {
@@ -27,6 +30,10 @@ inline void WriteBytes(ByteTarget& target, const char* bytes, size_t count) {
 
 inline void WriteBytes(ByteTarget& target, std::string_view text) {
     WriteBytes(target, text.data(), text.size());
+}
+
+inline void FlushTarget(ByteTarget& target) {
+    if (!target.failed && target.flush != nullptr && !target.flush(target.to)) target.failed = true;
 }
 
 // Reads everything there is to read into `bytes`; false on a read error.

@@ -11,28 +11,44 @@
 #include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
+#include "json_lines.h"
+#include "load_failure.h"
 #include "marrowby_version.h"
+#include "views/ansi_text.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/window_texts.h"
+#include "wildcards.h"
 
 void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 
 namespace {
 
 const char kUsage[] =
-    "usage: marrowby-dump [--json] [--module ROW] FILE...\n"
+    "usage: marrowby-dump [--json | --jsonl] [--module ROW] [--codepage N] FILE...\n"
     "       marrowby-dump --version\n"
     "Writes what the Marrowby windows show for a PE file (file and optional\n"
     "header, section table, data directory, exports, imports and every\n"
     "module's thunks) to standard output, in UTF-8.\n"
     "  --json        one JSON object whose values are the windows' texts\n"
+    "  --jsonl       JSON Lines: one line per FILE, in order, failed ones too,\n"
+    "                each with a \"status\" member (the exit status for that file)\n"
     "  --module ROW  only import module row ROW (from 0) and its whole thunk list\n"
+    "  --codepage N  names read in Windows code page N (936, 950, 932, 949,\n"
+    "                1250-1258, 65001, ...) instead of the "
+#ifdef _WIN32
+    "system's ANSI code page\n"
+#else
+    "locale's character set\n"
+#endif
     "  --version     the program's name and version\n"
     "  -h, --help    this text\n"
     "With several files, each dump is headed by a line \"==> FILE <==\", or in\n"
     "JSON the objects, each with a \"file\" member first, form one array; a file\n"
     "that fails is named in its message and the others are still dumped.\n"
+#ifdef _WIN32
+    "\"*\" and \"?\" in a FILE's last part name every file that matches.\n"
+#endif
     "A PE32+ (64-bit) file is read as the windows read it, at the PE32 offsets;\n"
     "a note on standard error says so.\n"
     "FILE - reads a PE file from standard input.\n"
@@ -40,6 +56,8 @@ const char kUsage[] =
     "3 no such import module row, 64 bad usage, 74 the output cannot be written,\n"
     "75 the file changed while it was being read (its dump is left out);\n"
     "with several files, that of the first file that failed.\n";
+
+const char kTryHelp[] = "Try 'marrowby-dump --help' for more information.\n";
 
 const char kVersionLine[] = "marrowby-dump " MARROWBY_VERSION_TEXT "\n";
 
@@ -51,7 +69,8 @@ bool Is(const PathString& arg, const char* ascii) {
     return i == arg.size();
 }
 
-bool ParseRow(const PathString& text, uint32_t* row) {
+// A number of at most 32 bits in decimal digits.
+bool ParseNumber(const PathString& text, uint32_t* number) {
     if (text.empty() || text.size() > 10) return false;
     uint64_t value = 0;
     for (PathChar c : text) {
@@ -59,12 +78,13 @@ bool ParseRow(const PathString& text, uint32_t* row) {
         value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     if (value > UINT32_MAX) return false;
-    *row = static_cast<uint32_t>(value);
+    *number = static_cast<uint32_t>(value);
     return true;
 }
 
 // How one file's dump is framed among the others: nothing for a lone file;
 // for several, a heading line (text) or a "file" member and an array (JSON).
+// Every line of --jsonl names its file.
 struct FileFraming {
     bool several = false;
     bool firstWritten = false;  // an object or block has been written already
@@ -78,26 +98,24 @@ std::string PathUtf8(const PathString& path) {
 #endif
 }
 
-// The windows' own messages stand alone for a lone file, as the program shows
-// them; with several files they follow the file's name.
-void ReportMessage(const FileFraming& framing, const PathString& path, const char16_t* message,
-                   std::string& err) {
-    if (framing.several) err += "marrowby-dump: " + PathUtf8(path) + ": ";
-    err += Utf8Of(message) + '\n';
+// Every message names its file, as other command-line tools do, whether one
+// file was given or many: "marrowby-dump: FILE: 无效的PE文件!".
+void ReportNote(const PathString& path, const std::string& note, std::string& err) {
+    err += "marrowby-dump: " + PathUtf8(path) + ": " + note + '\n';
 }
 
-// The dump's own notes, which name the file when there are several.
-void ReportNote(const FileFraming& framing, const PathString& path, const std::string& note,
-                std::string& err) {
-    err += "marrowby-dump: ";
-    if (framing.several) err += PathUtf8(path) + ": ";
-    err += note + '\n';
+// "载入文件失败! (No such file or directory)": the window's message, and
+// after it the reason where the system gives one.
+std::string LoadFailedText(const std::string& reason) {
+    std::string text = Utf8Of(kLoadFailedMessage);
+    if (!reason.empty()) text += " (" + reason + ")";
+    return text;
 }
 
 // Separates this file's dump from the one before it, once it is sure to be written.
 void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathString& path,
                ByteTarget& out) {
-    if (framing.several) {
+    if (framing.several && !arguments.jsonLines) {
         if (arguments.json)
             WriteBytes(out, framing.firstWritten ? ",\n" : "");
         else
@@ -129,42 +147,53 @@ bool IsPe32Plus(const ImageBytes& image) {
            magic == kPe32PlusMagic;
 }
 
+// The dump of a PE image in the form asked for. For a failure the message
+// (as on standard error, without the file's name) goes to `failure`.
 int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
-               size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err) {
+               size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err,
+               std::string* failure) {
     if (IsPe32Plus(image))
-        ReportNote(framing, path,
+        ReportNote(path,
                    "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, "
                    "as the windows show them",
                    err);
     std::string fileName = PathUtf8(path);
-    const std::string* label = framing.several ? &fileName : nullptr;
+    const std::string* label = framing.several || arguments.jsonLines ? &fileName : nullptr;
+    // A line of --jsonl is the --json object on one line, with its status last.
+    JsonLineFilter line;
+    line.out = &out;
+    ByteTarget lineTarget = JsonLineTarget(line);
+    ByteTarget& dumpOut = arguments.jsonLines ? lineTarget : out;
+    bool json = arguments.json || arguments.jsonLines;
     if (!arguments.oneModule) {
         BeginFile(framing, arguments, path, out);
-        DumpResult result = arguments.json ? WriteJsonDump(image, thunkRowLimit, out, label)
-                                           : WriteTextDump(image, thunkRowLimit, out);
+        DumpResult result = json ? WriteJsonDump(image, thunkRowLimit, dumpOut, label)
+                                 : WriteTextDump(image, thunkRowLimit, dumpOut);
+        if (arguments.jsonLines) EndJsonLine(line, kExitDone);
         if (result.thunksTruncated)
-            ReportNote(framing, path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
+            ReportNote(path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
         return kExitDone;
     }
     RvaTranslator translator = BuildRvaTranslator(image);
     if (GetImportDescriptors(translator) == nullptr) {
-        ReportMessage(framing, path, kNoImportTableMessage, err);
+        *failure = Utf8Of(kNoImportTableMessage);
+        ReportNote(path, *failure, err);
         return kExitNoModuleRow;
     }
     ImportModuleRow module;
     size_t count = 0;
     if (!FindModuleRow(translator, arguments.moduleRow, &module, &count)) {
-        ReportNote(framing, path,
-                   "no module row " + std::to_string(arguments.moduleRow) +
-                       ": the import table has " + std::to_string(count) + " module rows",
-                   err);
+        *failure = "no module row " + std::to_string(arguments.moduleRow) +
+                   ": the import table has " + std::to_string(count) + " module rows";
+        ReportNote(path, *failure, err);
         return kExitNoModuleRow;
     }
     BeginFile(framing, arguments, path, out);
-    if (arguments.json)
-        WriteJsonModule(translator, module, out, label);
+    if (json)
+        WriteJsonModule(translator, module, dumpOut, label);
     else
-        WriteTextModule(translator, arguments.moduleRow, module, out);
+        WriteTextModule(translator, arguments.moduleRow, module, dumpOut);
+    if (arguments.jsonLines) EndJsonLine(line, kExitDone);
     return kExitDone;
 }
 
@@ -180,14 +209,21 @@ bool IsStandardInput(const PathString& path) {
     return path.size() == 1 && path[0] == '-';
 }
 
-bool LoadFile(const PathString& path, const ByteSource* in, LoadedFile* file) {
+// False when the file cannot be loaded, with the reason where one is known.
+bool LoadFile(const PathString& path, const ByteSource* in, LoadedFile* file, std::string* reason) {
     if (IsStandardInput(path)) {
-        if (in == nullptr || !in->readAll(in->from, &file->bytes) || file->bytes.empty())
+        if (in == nullptr || !in->readAll(in->from, &file->bytes)) return false;
+        if (file->bytes.empty()) {
+            *reason = kReasonEmpty;
             return false;
+        }
         file->image = {file->bytes.data(), file->bytes.size()};
         return true;
     }
-    if (!OpenMappedImage(path.c_str(), &file->mapped)) return false;
+    if (!OpenMappedImage(path.c_str(), &file->mapped)) {
+        *reason = LoadFailureReason(path.c_str());
+        return false;
+    }
     file->image = ImageOf(file->mapped);
     return true;
 }
@@ -202,16 +238,27 @@ struct FileOutput {
 #endif
 };
 
+// A file's one message on standard error ("marrowby-dump: FILE: MESSAGE")
+// and, for --jsonl, its line, whose "error" is `error` and "reason" `reason`.
+int Fail(const PathString& path, const DumpArguments& arguments, const std::string& message,
+         const std::string& error, const std::string& reason, int status, ByteTarget& out,
+         ByteTarget& err) {
+    std::string line;
+    ReportNote(path, message, line);
+    WriteBytes(err, line);
+    if (arguments.jsonLines)
+        WriteBytes(out, JsonFailureLine(PathUtf8(path), error, reason, status));
+    return status;
+}
+
 int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thunkRowLimit,
               FileFraming& framing, const ByteSource* in, const FileOutput& output,
               ByteTarget& err) {
     LoadedFile file;
-    if (!LoadFile(path, in, &file)) {
-        std::string message;
-        ReportMessage(framing, path, kLoadFailedMessage, message);
-        WriteBytes(err, message);
-        return kExitLoadFailed;
-    }
+    std::string reason;
+    if (!LoadFile(path, in, &file, &reason))
+        return Fail(path, arguments, LoadFailedText(reason), Utf8Of(kLoadFailedMessage), reason,
+                    kExitLoadFailed, *output.out, err);
     if (g_DumpFileLoaded != nullptr) g_DumpFileLoaded(path);
     // Nothing made from the file is let out before the file is known not to
     // have changed meanwhile: neither the dump nor the messages about it.
@@ -223,10 +270,14 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     std::string notes;
     FileFraming after = framing;
     int status = kExitNotPe;
+    std::string failure = Utf8Of(kNotPeMessage);
     if (IsPeImage(file.image))
-        status = RunOnImage(file.image, path, arguments, thunkRowLimit, after, *fileOut, notes);
+        status = RunOnImage(file.image, path, arguments, thunkRowLimit, after, *fileOut, notes,
+                            &failure);
     else
-        ReportMessage(after, path, kNotPeMessage, notes);
+        ReportNote(path, failure, notes);
+    if (status != kExitDone && arguments.jsonLines)
+        WriteBytes(*fileOut, JsonFailureLine(PathUtf8(path), failure, "", status));
     bool changed = MappedImageChanged(&file.mapped) != 0;
     CloseMappedImage(&file.mapped);
 #ifndef _WIN32
@@ -237,17 +288,16 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
         else
             error = CommitSpool(*output.spool, *output.out);
         if (error != 0) {
-            WriteBytes(err, "marrowby-dump: " + PathUtf8(path) +
-                                ": its dump could not be held back in a temporary file: " +
-                                std::strerror(error) + "\n");
-            return kExitWriteFailed;
+            const std::string unheld = "its dump could not be held back in a temporary file";
+            return Fail(path, arguments, unheld + ": " + std::strerror(error), unheld,
+                        std::strerror(error), kExitWriteFailed, *output.out, err);
         }
     }
 #endif
     if (changed) {
-        WriteBytes(err, "marrowby-dump: " + PathUtf8(path) +
-                            ": the file changed while it was being read; its dump is left out\n");
-        return kExitFileChanged;
+        const std::string what = "the file changed while it was being read";
+        return Fail(path, arguments, what + "; its dump is left out", what, "", kExitFileChanged,
+                    *output.out, err);
     }
     framing = after;
     WriteBytes(err, notes);
@@ -256,8 +306,13 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
 
 int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, const ByteSource* in,
                ByteTarget& out, ByteTarget& err) {
+#ifdef _WIN32
+    std::vector<PathString> paths = ExpandWildcards(arguments.paths);
+#else
+    const std::vector<PathString>& paths = arguments.paths;
+#endif
     FileFraming framing;
-    framing.several = arguments.paths.size() > 1;
+    framing.several = paths.size() > 1;
     FileOutput output;
     output.out = &out;
 #ifndef _WIN32
@@ -266,53 +321,122 @@ int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, const ByteS
 #endif
     // Several JSON dumps form one array, also when some or all files fail, so
     // that a script always reads one JSON value.
-    if (framing.several && arguments.json) WriteBytes(out, "[\n");
+    bool array = framing.several && arguments.json;
+    if (array) WriteBytes(out, "[\n");
     int status = kExitDone;
-    for (const PathString& path : arguments.paths) {
+    for (const PathString& path : paths) {
         int fileStatus = RunOnFile(path, arguments, thunkRowLimit, framing, in, output, err);
         if (status == kExitDone) status = fileStatus;
+        // A reader of the lines sees each file as soon as it is done.
+        if (arguments.jsonLines) FlushTarget(out);
         if (out.failed) break;  // the rest could not be written either
     }
-    if (framing.several && arguments.json) WriteBytes(out, "]\n");
+    if (array) WriteBytes(out, "]\n");
 #ifndef _WIN32
     CloseDumpSpool(spool);
 #endif
     return status;
 }
 
-}  // namespace
+// The value of an option that takes one, given as "--name VALUE" or
+// "--name=VALUE"; false, with the problem, when there is none.
+bool OptionValue(const std::vector<PathString>& args, size_t* i, size_t nameLength,
+                 PathString* value, std::string* problem) {
+    const PathString& arg = args[*i];
+    std::string name = PathUtf8(arg.substr(0, nameLength));
+    if (arg.size() > nameLength) {
+        *value = arg.substr(nameLength + 1);
+        return true;
+    }
+    if (*i + 1 == args.size()) {
+        *problem = "option '" + name + "' requires an argument";
+        return false;
+    }
+    *value = args[++*i];
+    return true;
+}
 
-bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed) {
+// Whether `arg` is the long option `name`, alone or with "=VALUE".
+bool IsOption(const PathString& arg, const char* name) {
+    size_t length = std::strlen(name);
+    return Is(arg.substr(0, length), name) &&
+           (arg.size() == length || arg[length] == static_cast<PathChar>('='));
+}
+
+bool ParseArguments(const std::vector<PathString>& args, DumpArguments* parsed,
+                    std::string* problem) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const PathString& arg = args[i];
-        if (!optionsEnded && (Is(arg, "-h") || Is(arg, "--help"))) {
+        PathString value;
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed->paths.push_back(arg);
+        } else if (Is(arg, "-h") || Is(arg, "--help")) {
             parsed->help = true;
-        } else if (!optionsEnded && Is(arg, "--version")) {
+        } else if (Is(arg, "--version")) {
             parsed->version = true;
-        } else if (!optionsEnded && Is(arg, "--json")) {
+        } else if (Is(arg, "--json")) {
             parsed->json = true;
-        } else if (!optionsEnded && Is(arg, "--module")) {
-            if (parsed->oneModule || i + 1 == args.size() ||
-                !ParseRow(args[++i], &parsed->moduleRow))
+        } else if (Is(arg, "--jsonl")) {
+            parsed->jsonLines = true;
+        } else if (IsOption(arg, "--module")) {
+            if (!OptionValue(args, &i, 8, &value, problem)) return false;
+            if (parsed->oneModule) {
+                *problem = "option '--module' given twice";
                 return false;
+            }
+            if (!ParseNumber(value, &parsed->moduleRow)) {
+                *problem = "invalid module row '" + PathUtf8(value) +
+                           "' (a row number from 0 to 4294967295)";
+                return false;
+            }
             parsed->oneModule = true;
-        } else if (!optionsEnded && Is(arg, "--")) {
+        } else if (IsOption(arg, "--codepage")) {
+            if (!OptionValue(args, &i, 10, &value, problem)) return false;
+            if (parsed->codePage != 0) {
+                *problem = "option '--codepage' given twice";
+                return false;
+            }
+            if (!ParseNumber(value, &parsed->codePage) ||
+                CodePageCharset(parsed->codePage) == nullptr) {
+                *problem = "unknown code page '" + PathUtf8(value) + "'";
+                return false;
+            }
+        } else if (Is(arg, "--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+        } else if (arg[1] == '-') {
+            *problem = "unrecognized option '" + PathUtf8(arg) + "'";
             return false;
         } else {
-            parsed->paths.push_back(arg);
+            *problem = "invalid option -- '" + PathUtf8(arg.substr(1, 1)) + "'";
+            return false;
         }
     }
-    return !parsed->paths.empty() || parsed->help || parsed->version;
+    if (parsed->json && parsed->jsonLines) {
+        *problem = "options '--json' and '--jsonl' cannot be used together";
+        return false;
+    }
+    if (parsed->paths.empty() && !parsed->help && !parsed->version) {
+        *problem = "missing file operand";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed,
+                        std::string* problem) {
+    std::string ignored;
+    return ParseArguments(args, parsed, problem != nullptr ? problem : &ignored);
 }
 
 int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
             size_t thunkRowLimit, const ByteSource* in) {
     DumpArguments arguments;
-    if (!ParseDumpArguments(args, &arguments)) {
-        WriteBytes(err, kUsage);
+    std::string problem;
+    if (!ParseDumpArguments(args, &arguments, &problem)) {
+        WriteBytes(err, "marrowby-dump: " + problem + "\n" + kTryHelp);
         return kExitUsage;
     }
     int status = kExitDone;
@@ -320,8 +444,13 @@ int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& er
         WriteBytes(out, kUsage);
     } else if (arguments.version) {
         WriteBytes(out, kVersionLine);
+    } else if (arguments.codePage != 0 && !SetAnsiCodePage(arguments.codePage)) {
+        WriteBytes(err, "marrowby-dump: code page " + std::to_string(arguments.codePage) +
+                            " cannot be read on this system\n" + kTryHelp);
+        return kExitUsage;
     } else {
         status = RunOnFiles(arguments, thunkRowLimit, in, out, err);
+        if (arguments.codePage != 0) SetAnsiCodePage(0);
     }
     if (out.failed) {
         WriteBytes(err, "marrowby-dump: the output cannot be written\n");

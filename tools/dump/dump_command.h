@@ -32,13 +32,17 @@ struct DumpArguments {
     bool help = false;     // the usage text on standard output, and nothing else
     bool version = false;  // the name and version on standard output (unless help)
     bool json = false;
+    bool jsonLines = false;  // --jsonl: one line per file, failed files too
     bool oneModule = false;
     uint32_t moduleRow = 0;
+    uint32_t codePage = 0;  // --codepage: names read in this Windows code page; 0: the ANSI one
     std::vector<PathString> paths;  // in the order given; the same file may come twice
 };
 
-// The arguments after the program's name. False for a usage error.
-bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed);
+// The arguments after the program's name. False for a usage error, with
+// what is wrong in `problem` (UTF-8, one line without its newline).
+bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed,
+                        std::string* problem = nullptr);
 
 // Runs the whole command: the dump goes to `out` only on success, messages to
 // `err`; the file "-" is read from `in` (none: it cannot be loaded). Returns
