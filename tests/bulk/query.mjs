@@ -13,8 +13,8 @@ const quoted = "'" + path.replaceAll("'", "''") + "'";
 
 // Only the members the queries read, so that a line's other members cost no
 // schema guessing; a member a line lacks (imports of a failed file) is NULL.
-// A line can be tens of megabytes (a DLL with a long thunk list), beyond
-// read_json's default limit of 16 MB per object.
+// A line can be tens of megabytes (a DLL with a long list of exports): the
+// limit on one object is lifted for DuckDB versions that would stop at one.
 const view = `CREATE VIEW dump AS
 SELECT * FROM read_json(${quoted},
     format = 'newline_delimited',
