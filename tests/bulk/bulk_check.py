@@ -92,6 +92,15 @@ def lone_json(job):
     return 0, json.loads(run.stdout.decode("utf-8"))
 
 
+def lone_runs_in_order(pool, dump, files, batch=32):
+    """(index, path, lone_json result) for every file in order, with at most
+    a batch of parsed dumps held at once (a line can be tens of megabytes)."""
+    for start in range(0, len(files), batch):
+        chunk = files[start:start + batch]
+        for offset, result in enumerate(pool.map(lone_json, [(dump, path) for path in chunk])):
+            yield start + offset, chunk[offset], result
+
+
 def named_functions(dump_object):
     """The names of the thunk rows that import a function by name."""
     imports = dump_object.get("imports")
@@ -112,8 +121,7 @@ def check_lines(c, dump, files, jsonl_path, failures):
     statuses = []
     counts = Counter()
     with open(jsonl_path, "rb") as lines, ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
-        lone_runs = pool.map(lone_json, [(dump, path) for path in files])
-        for index, (path, (status, lone)) in enumerate(zip(files, lone_runs)):
+        for index, path, (status, lone) in lone_runs_in_order(pool, dump, files):
             raw = lines.readline()
             if not c.expect(raw.endswith(b"\n"), "line %d (%s): missing" % (index + 1, path)):
                 return statuses, counts
