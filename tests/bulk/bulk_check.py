@@ -194,6 +194,10 @@ def main():
     print("one run: %s --jsonl FILE... (%d files): exit status %d, %d lines, %d bytes, %.1f s"
           % (os.path.basename(args.dump), len(files), exit_status, line_count, size, seconds))
 
+    if exit_status == 64 and line_count == 0:
+        print("FAIL: %s refused the command line (status 64): a build without --jsonl?" % args.dump)
+        return 1
+
     query = subprocess.run(["node", os.path.join(HERE, "query.mjs"), jsonl_path],
                            capture_output=True, text=True)
     if query.returncode != 0:
