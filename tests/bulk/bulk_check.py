@@ -35,7 +35,8 @@ from pe_files import find_pe_files  # noqa: E402
 
 LOAD_FAILED = "载入文件失败!"
 NOT_PE = "无效的PE文件!"
-WINDOW_MESSAGES = {1: LOAD_FAILED, 2: NOT_PE}
+CHANGED = "the file changed while it was being read"
+ERROR_TEXTS = {1: LOAD_FAILED, 2: NOT_PE, 75: CHANGED}
 
 # What a thunk row's hint column holds when the row names no function.
 NOT_A_NAME = ("-", "Ord:", "MemAddr:")
@@ -138,7 +139,7 @@ def check_lines(c, dump, files, jsonl_path, failures):
                 c.expect(list(line)[0] == "file" and list(line)[-1] == "status",
                          "%s: \"file\" must come first and \"status\" last" % path)
                 continue
-            c.expect(line.get("error") == WINDOW_MESSAGES.get(status),
+            c.expect(line.get("error") == ERROR_TEXTS.get(status),
                      "%s: error %r for status %d" % (path, line.get("error"), status))
             c.expect(set(line) <= {"file", "error", "reason", "status"},
                      "%s: members %s in a failed file's line" % (path, sorted(line)))
