@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "image/image_bytes.h"
+#include "image/pe_format.h"
+#include "image/pe_image.h"
 #include "views/window_texts.h"
 
-constexpr size_t kDataDirectoryEntryCount = 16;
-
 // The label beside each entry's two fields, in entry order.
-inline constexpr std::array<const char16_t*, kDataDirectoryEntryCount> kDataDirectoryLabels = {
+inline constexpr std::array<const char16_t*, pe::kDirectoryEntryCount> kDataDirectoryLabels = {
     kExportWindowTitle, kImportWindowTitle, kResourceLabel,
     kExceptionLabel,    kSecurityLabel,     kBaseRelocationLabel,
     kDebugLabel,        kArchitectureLabel, kGlobalPointerLabel,
@@ -30,14 +29,14 @@ struct DataDirControlRow {
 
 // Row i (entry order) holds IDC_DATA_DIRECTORY_RVA_FIRST + i and
 // IDC_DATA_DIRECTORY_SIZE_FIRST + i.
-extern const DataDirControlRow g_DataDirControls[kDataDirectoryEntryCount];
+extern const DataDirControlRow g_DataDirControls[pe::kDirectoryEntryCount];
 
 struct DataDirectoryTexts {
     bool hasOptionalHeader = false;  // false: GetOptionalHeader gave null, every text empty
     // "%08lX" of each entry's fields, in entry order; a value that does not
     // lie wholly in the file is an empty text.
-    std::array<std::u16string, kDataDirectoryEntryCount> rva;
-    std::array<std::u16string, kDataDirectoryEntryCount> size;
+    std::array<std::u16string, pe::kDirectoryEntryCount> rva;
+    std::array<std::u16string, pe::kDirectoryEntryCount> size;
 };
 
-DataDirectoryTexts BuildDataDirectoryTexts(const ImageBytes& image);
+DataDirectoryTexts BuildDataDirectoryTexts(const PeImage& image);

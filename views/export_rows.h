@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_bytes.h"
-#include "image/rva_translator.h"
 #include "image/pe_format.h"
+#include "image/pe_image.h"
 #include "res/resource.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
@@ -79,19 +78,13 @@ struct ExportHeader {
     FieldText moduleName;
 };
 
-ExportHeader BuildExportHeader(const ImageBytes& image);
-// The same for an export directory at `directory` (a place in the file, or
-// null for none), wherever it was found.
-ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory);
-// The same through a translator the caller already built for the image.
-ExportHeader BuildExportHeaderAt(const RvaTranslator& translator, const uint8_t* directory);
+ExportHeader BuildExportHeader(const PeImage& image);
 
-// One exported function: ordinal ("%04lX" of Base + index, wrapping at 2^32),
-// RVA ("%08lX") and name (100-unit field) or "-".
+// One exported function, in the order of kExportColumns: ordinal ("%04lX" of
+// Base + index, wrapping at 2^32), RVA ("%08lX") and name (100-unit field) or
+// "-".
 struct ExportRow {
-    std::u16string ordinal;
-    std::u16string rva;
-    std::u16string name;
+    std::array<std::u16string, kExportColumnCount> texts;
 };
 
 // Calls `add` once per non-empty address-table slot, in index order. The
@@ -100,10 +93,6 @@ struct ExportRow {
 // entry (in table order) holding its index; there is none without a readable
 // ordinal and name table. Time grows with the table sizes, not their product.
 // Every call gets the same record, filled anew; `add` may move its texts out.
-void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add);
-void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
-                        const std::function<void(ExportRow&&)>& add);
-void ForEachExportRowAt(const RvaTranslator& translator, const uint8_t* directory,
-                        const std::function<void(ExportRow&&)>& add);
+void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add);
 
-std::vector<ExportRow> BuildExportRows(const ImageBytes& image);
+std::vector<ExportRow> BuildExportRows(const PeImage& image);

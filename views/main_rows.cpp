@@ -1,6 +1,5 @@
 #include "views/main_rows.h"
 
-#include "image/pe_headers.h"
 #include "views/hex_text.h"
 
 namespace {
@@ -20,17 +19,18 @@ FieldText ReadField(const ImageBytes& image, const uint8_t* header, const Header
 
 }  // namespace
 
-HeaderSummary BuildHeaderSummary(const ImageBytes& image) {
+HeaderSummary BuildHeaderSummary(const PeImage& image) {
     HeaderSummary summary;
-    if (const uint8_t* fileHeader = GetFileHeader(image)) {
+    if (image.fileHeader != nullptr) {
         summary.hasFileHeader = true;
         for (size_t i = 0; i < kFileHeaderTextCount; ++i)
-            summary.fileHeader[i] = ReadField(image, fileHeader, kFileHeaderFields[i]);
+            summary.fileHeader[i] = ReadField(image.bytes, image.fileHeader, kFileHeaderFields[i]);
     }
-    if (const uint8_t* optionalHeader = GetOptionalHeader(image)) {
+    if (image.optionalHeader != nullptr) {
         summary.hasOptionalHeader = true;
         for (size_t i = 0; i < kOptionalHeaderTextCount; ++i)
-            summary.optionalHeader[i] = ReadField(image, optionalHeader, kOptionalHeaderFields[i]);
+            summary.optionalHeader[i] =
+                ReadField(image.bytes, image.optionalHeader, kOptionalHeaderFields[i]);
     }
     return summary;
 }

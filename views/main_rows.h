@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
-#include "image/image_bytes.h"
 #include "image/pe_format.h"
+#include "image/pe_image.h"
 #include "res/resource.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
@@ -107,4 +107,4 @@ struct HeaderSummary {
     std::array<FieldText, kOptionalHeaderTextCount> optionalHeader;  // as kOptionalHeaderFields
 };
 
-HeaderSummary BuildHeaderSummary(const ImageBytes& image);
+HeaderSummary BuildHeaderSummary(const PeImage& image);

@@ -77,7 +77,7 @@ Outcome RunEveryWindow(const ImageBytes& image) {
     o.modules = counts.modules;
     size_t most = 0;
     for (size_t m = 0; m < o.modules; ++m) {
-        size_t rows = BuildThunkRows(image, static_cast<uint32_t>(m)).size();
+        size_t rows = BuildThunkRows(MakePeImage(image), static_cast<uint32_t>(m)).size();
         o.thunkRows += rows;
         most = std::max(most, rows);
     }
@@ -106,33 +106,33 @@ struct HostileCase {
 };
 
 void SizeOfOptionalHeaderIsShownAndTheDirectoryStays(const ImageBytes& image) {
-    HeaderSummary summary = BuildHeaderSummary(image);
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
     EXPECT_EQ(summary.fileHeader[5].text, u"FFFF");
-    EXPECT_EQ(BuildDataDirectoryTexts(image).rva[0], u"00001000");
+    EXPECT_EQ(BuildDataDirectoryTexts(MakePeImage(image)).rva[0], u"00001000");
 }
 
 void FarSectionTableIsRead(const ImageBytes& image) {
-    std::vector<SectionRow> rows = BuildSectionRows(image);
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u"far");
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"far.dll");
+    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"far.dll");
 }
 
 void AddressTableRunsOverTheFillerToTheEnd(const ImageBytes& image) {
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1003u);
-    EXPECT_EQ(rows[2].name, u"gamma");
-    EXPECT_EQ(rows.back().ordinal, u"03EB");
-    EXPECT_EQ(rows.back().rva, u"41414141");
-    EXPECT_EQ(rows.back().name, u"-");
+    EXPECT_EQ(rows[2].texts[2], u"gamma");
+    EXPECT_EQ(rows.back().texts[0], u"03EB");
+    EXPECT_EQ(rows.back().texts[1], u"41414141");
+    EXPECT_EQ(rows.back().texts[2], u"-");
 }
 
 void EveryFunctionKeepsItsName(const ImageBytes& image) {
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, u"alpha");
-    EXPECT_EQ(rows[1].name, u"beta");
-    EXPECT_EQ(rows[2].name, u"gamma");
+    EXPECT_EQ(rows[0].texts[2], u"alpha");
+    EXPECT_EQ(rows[1].texts[2], u"beta");
+    EXPECT_EQ(rows[2].texts[2], u"gamma");
 }
 
 std::u16string Alphabet(size_t count) {
@@ -142,17 +142,17 @@ std::u16string Alphabet(size_t count) {
 }
 
 void NamesRunToTheEndAndAreCutToTheirFields(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, Alphabet(14) + u"\u2026");
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, Alphabet(14) + u"\u2026");
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2].name, Alphabet(98) + u"\u2026");
+    EXPECT_EQ(rows[2].texts[2], Alphabet(98) + u"\u2026");
 }
 
 void ImportNamesRunToTheEnd(const ImageBytes& image) {
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0].texts[0], u"ABCDEFGHIJKLMNOP");
-    std::vector<ThunkRow> rows = BuildThunkRows(image, 0);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(image), 0);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].texts[2], u"4241");  // "AB"
     EXPECT_EQ(rows[0].texts[3], u"CDEFGHIJKLMNOP");
@@ -164,7 +164,7 @@ void ImportNamesRunToTheEnd(const ImageBytes& image) {
 // The lookup table starts 4 bytes into the descriptor table and runs through
 // it to the end of the file.
 void ThunksRunThroughTheDescriptorsToTheEnd(const ImageBytes& image) {
-    std::vector<ThunkRow> rows = BuildThunkRows(image, 203);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(image), 203);
     ASSERT_EQ(rows.size(), 1023u);
     EXPECT_EQ(rows[0].texts,
               (std::array<std::u16string, 4>{u"00001004", u"80000001", u"-", u"Ord:00000001"}));
@@ -175,42 +175,42 @@ void ThunksRunThroughTheDescriptorsToTheEnd(const ImageBytes& image) {
 }
 
 void TablesAtTheTopOfTheAddressSpace(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"top.dll");
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"top.dll");
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, u"wrapped");
-    EXPECT_EQ(rows[1].rva, u"22222222");
-    EXPECT_EQ(rows[2].rva, u"33333333");
-    EXPECT_EQ(rows[2].ordinal, u"0003");
+    EXPECT_EQ(rows[0].texts[2], u"wrapped");
+    EXPECT_EQ(rows[1].texts[1], u"22222222");
+    EXPECT_EQ(rows[2].texts[1], u"33333333");
+    EXPECT_EQ(rows[2].texts[0], u"0003");
 }
 
 void FirstSectionInTableOrderWins(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"hdr.dll");
-    std::vector<ExportRow> exports = BuildExportRows(image);
+    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"hdr.dll");
+    std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 2u);
-    EXPECT_EQ(exports[0].rva, u"00001111");
-    EXPECT_EQ(exports[1].ordinal, u"0011");
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    EXPECT_EQ(exports[0].texts[1], u"00001111");
+    EXPECT_EQ(exports[1].texts[0], u"0011");
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0].texts[0], u"A.dll");
-    EXPECT_EQ(BuildThunkRows(image, 0).at(0).texts[3], u"Ord:00000001");
+    EXPECT_EQ(BuildThunkRows(MakePeImage(image), 0).at(0).texts[3], u"Ord:00000001");
 }
 
 void TinySectionCoversTheFile(const ImageBytes& image) {
-    std::vector<SectionRow> rows = BuildSectionRows(image);
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u".tiny");
     EXPECT_EQ(rows[0].texts[4], u"00000061");
-    EXPECT_FALSE(BuildDataDirectoryTexts(image).hasOptionalHeader);
+    EXPECT_FALSE(BuildDataDirectoryTexts(MakePeImage(image)).hasOptionalHeader);
 }
 
 void BothTablesListed(const ImageBytes& image) {
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 2u);
     EXPECT_EQ(modules[0].texts[0], u"KERNEL32.dll");
-    EXPECT_EQ(BuildThunkRows(image, 0).at(0).texts[3], u"ExitProcess");
-    EXPECT_EQ(BuildThunkRows(image, 1).at(0).texts[3], u"MessageBoxW");
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"fixture.dll");
+    EXPECT_EQ(BuildThunkRows(MakePeImage(image), 0).at(0).texts[3], u"ExitProcess");
+    EXPECT_EQ(BuildThunkRows(MakePeImage(image), 1).at(0).texts[3], u"MessageBoxW");
+    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"fixture.dll");
 }
 
 constexpr Outcome kNotPe = {};
@@ -316,19 +316,19 @@ TEST(HostileFiles, SixtyFiveThousandFiveHundredThirtyFiveSectionsAreListedAndTra
     ImageBytes image = guarded.Image();
     EXPECT_EQ(RunEveryWindow(image), WithImports(WithExports(Headers(true, 65535), 100), 2, 4));
 
-    std::vector<SectionRow> sections = BuildSectionRows(image);
+    std::vector<SectionRow> sections = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(sections.size(), 65535u);
     EXPECT_EQ(sections[65533].texts[0], u"other");
     EXPECT_EQ(sections[65534].texts[0], u".edata");
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"many.dll");
-    std::vector<ExportRow> exports = BuildExportRows(image);
+    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"many.dll");
+    std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 100u);
-    EXPECT_EQ(exports.front().name, u"fn00099");
-    EXPECT_EQ(exports.back().name, u"fn00000");
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    EXPECT_EQ(exports.front().texts[2], u"fn00099");
+    EXPECT_EQ(exports.back().texts[2], u"fn00000");
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 2u);
     EXPECT_EQ(modules[1].texts[0], u"USER32.dll");
-    std::vector<ThunkRow> thunks = BuildThunkRows(image, 0);
+    std::vector<ThunkRow> thunks = BuildThunkRows(MakePeImage(image), 0);
     ASSERT_EQ(thunks.size(), 3u);
     EXPECT_EQ(thunks[2].texts[2], u"0005");
     EXPECT_EQ(thunks[2].texts[3], u"Sleep");

@@ -5,7 +5,7 @@
 
 #include "image/data_directory.h"
 #include "image/pe_headers.h"
-#include "image/rva_translator.h"
+#include "image/pe_image.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
 #include "views/main_rows.h"
@@ -34,36 +34,37 @@ RowCounts RunEveryRowBuilder(const ImageBytes& image, size_t thunkRowLimit) {
     counts.peImage = IsPeImage(image) == 1;
     if (!counts.peImage) return counts;
 
-    HeaderSummary summary = BuildHeaderSummary(image);
+    // One value for every window, as a window or the dump makes it.
+    PeImage value = MakePeImage(image);
+    HeaderSummary summary = BuildHeaderSummary(value);
     counts.fileHeader = summary.hasFileHeader;
     counts.optionalHeader = summary.hasOptionalHeader;
     counts.textUnits += UnitsOfFields(summary.fileHeader) + UnitsOfFields(summary.optionalHeader);
 
-    std::vector<SectionRow> sections = BuildSectionRows(image);
+    std::vector<SectionRow> sections = BuildSectionRows(value);
     counts.sections = sections.size();
     for (const SectionRow& row : sections) counts.textUnits += UnitsOf(row.texts);
 
-    DataDirectoryTexts directory = BuildDataDirectoryTexts(image);
+    DataDirectoryTexts directory = BuildDataDirectoryTexts(value);
     counts.textUnits += UnitsOf(directory.rva) + UnitsOf(directory.size);
 
-    counts.exportTable = HasExportTable(image);
+    counts.exportTable = HasExportTable(value);
     if (counts.exportTable) {
-        ExportHeader header = BuildExportHeader(image);
+        ExportHeader header = BuildExportHeader(value);
         counts.textUnits += UnitsOfFields(header.directory) + header.moduleName.text.size();
-        ForEachExportRow(image, [&counts](const ExportRow& row) {
+        ForEachExportRow(value, [&counts](const ExportRow& row) {
             ++counts.exportRows;
-            counts.textUnits += row.ordinal.size() + row.rva.size() + row.name.size();
+            counts.textUnits += UnitsOf(row.texts);
         });
     }
 
-    counts.importTable = HasImportTable(image);
+    counts.importTable = HasImportTable(value);
     if (counts.importTable) {
-        RvaTranslator translator = BuildRvaTranslator(image);
-        std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+        std::vector<ImportModuleRow> modules = BuildImportModuleRows(value);
         counts.modules = modules.size();
         for (const ImportModuleRow& module : modules) counts.textUnits += UnitsOf(module.texts);
         counts.thunksTruncated =
-            ForEachThunkList(translator, modules, thunkRowLimit,
+            ForEachThunkList(value, modules, thunkRowLimit,
                              [&counts](size_t, const std::vector<ThunkRow>& rows, bool) {
                                  counts.thunkRows += rows.size();
                                  for (const ThunkRow& row : rows)

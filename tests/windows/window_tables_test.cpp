@@ -102,7 +102,7 @@ TEST(WindowTables, ButtonsCarryTheTitlesOfWhatTheyOpen) {
 TEST(WindowTables, DataDirectoryFieldsHaveTheirLabelsAndHeadings) {
     DialogTemplate directory = ReadDialogTemplate(IDD_DATA_DIRECTORY);
     ASSERT_TRUE(directory.found);
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
         SCOPED_TRACE(i);
         ExpectLabelBeside(directory, g_DataDirControls[i].rvaControl, kDataDirectoryLabels[i]);
         // The size field stands right of the RVA field, on the same row.

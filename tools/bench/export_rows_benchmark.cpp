@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "image/pe_image.h"
 #include "image/rva_translator.h"
 #include "support/export_fixture.h"
 #include "views/export_rows.h"
@@ -19,7 +20,7 @@ void RowsOfManyNamedFunctions(benchmark::State& state) {
     ImageBytes bytes = ImageOf(image.pe);
     size_t rows = 0;
     for (auto _ : state) {
-        std::vector<ExportRow> built = BuildExportRows(bytes);
+        std::vector<ExportRow> built = BuildExportRows(MakePeImage(bytes));
         rows = built.size();
         benchmark::DoNotOptimize(built.data());
     }
@@ -37,7 +38,8 @@ void StreamedRowsOfManyNamedFunctions(benchmark::State& state) {
     ImageBytes bytes = ImageOf(image.pe);
     for (auto _ : state) {
         size_t rows = 0;
-        ForEachExportRow(bytes, [&rows](const ExportRow& row) { rows += row.name.size() != 0; });
+        ForEachExportRow(MakePeImage(bytes),
+                         [&rows](const ExportRow& row) { rows += row.texts[2].size() != 0; });
         benchmark::DoNotOptimize(rows);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * functions);

@@ -9,7 +9,6 @@
 #include "dump_spool.h"
 #endif
 #include "image/data_directory.h"
-#include "image/pe_format.h"
 #include "image/pe_headers.h"
 #include "marrowby_version.h"
 #include "views/hex_text.h"
@@ -108,30 +107,21 @@ void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathS
 
 // Module row `row` of the import table, found without holding the others;
 // false when there is none, with the number of rows in `count`.
-bool FindModuleRow(const RvaTranslator& translator, uint32_t row, ImportModuleRow* found,
-                   size_t* count) {
+bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, size_t* count) {
     *count = 0;
-    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
         if ((*count)++ == row) *found = module;
     });
     return row < *count;
 }
 
 // Magic 0x20B: the file's own layout is PE32+, yet every field is read where
-// PE32 keeps it, as the windows read it. Without this note a 64-bit file's
-// readings (for one, export rows read from code bytes) pass for its tables.
-bool IsPe32Plus(const ImageBytes& image) {
-    constexpr uint16_t kPe32PlusMagic = 0x20B;
-    uint16_t magic = 0;
-    const uint8_t* optionalHeader = GetOptionalHeader(image);
-    return optionalHeader != nullptr &&
-           ReadU16At(image, optionalHeader, offsetof(pe::IMAGE_OPTIONAL_HEADER32, Magic), &magic) &&
-           magic == kPe32PlusMagic;
-}
-
-int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
+// PE32 keeps it, as the windows read it. Without the note on it a 64-bit
+// file's readings (for one, export rows read from code bytes) pass for its
+// tables.
+int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err) {
-    if (IsPe32Plus(image))
+    if (HasPe32PlusMagic(image))
         ReportNote(framing, path,
                    "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, "
                    "as the windows show them",
@@ -146,14 +136,13 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
             ReportNote(framing, path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
         return kExitDone;
     }
-    RvaTranslator translator = BuildRvaTranslator(image);
-    if (GetImportDescriptors(translator) == nullptr) {
+    if (GetImportDescriptors(image) == nullptr) {
         ReportMessage(framing, path, kNoImportTableMessage, err);
         return kExitNoModuleRow;
     }
     ImportModuleRow module;
     size_t count = 0;
-    if (!FindModuleRow(translator, arguments.moduleRow, &module, &count)) {
+    if (!FindModuleRow(image, arguments.moduleRow, &module, &count)) {
         ReportNote(framing, path,
                    "no module row " + std::to_string(arguments.moduleRow) +
                        ": the import table has " + std::to_string(count) + " module rows",
@@ -162,9 +151,9 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
     }
     BeginFile(framing, arguments, path, out);
     if (arguments.json)
-        WriteJsonModule(translator, module, out, label);
+        WriteJsonModule(image, module, out, label);
     else
-        WriteTextModule(translator, arguments.moduleRow, module, out);
+        WriteTextModule(image, arguments.moduleRow, module, out);
     return kExitDone;
 }
 
@@ -224,7 +213,8 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     FileFraming after = framing;
     int status = kExitNotPe;
     if (IsPeImage(file.image))
-        status = RunOnImage(file.image, path, arguments, thunkRowLimit, after, *fileOut, notes);
+        status = RunOnImage(MakePeImage(file.image), path, arguments, thunkRowLimit, after,
+                            *fileOut, notes);
     else
         ReportMessage(after, path, kNotPeMessage, notes);
     bool changed = MappedImageChanged(&file.mapped) != 0;

@@ -74,7 +74,7 @@ void EmitMember(OutputSink& sink, const char* key, bool first) {
     Emit(sink, ':');
 }
 
-void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image, bool first) {
+void EmitHeaderSummary(OutputSink& sink, const PeImage& image, bool first) {
     HeaderSummary summary = BuildHeaderSummary(image);
     EmitMember(sink, "file_header", first);
     EmitJson(sink, summary.hasFileHeader
@@ -86,7 +86,7 @@ void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image, bool first) {
                        : Json(nullptr));
 }
 
-void EmitSections(OutputSink& sink, const ImageBytes& image) {
+void EmitSections(OutputSink& sink, const PeImage& image) {
     EmitMember(sink, "sections", false);
     ListWriter list{&sink};
     ForEachSectionRow(image, [&](const SectionRow& row) {
@@ -96,45 +96,44 @@ void EmitSections(OutputSink& sink, const ImageBytes& image) {
     EndList(list);
 }
 
-void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
+void EmitDataDirectory(OutputSink& sink, const PeImage& image) {
     DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
     EmitMember(sink, "data_directory", false);
     ListWriter list{&sink};
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
         BeginItem(list);
         EmitJsonCells(sink, texts.rva[i], texts.size[i]);
     }
     EndList(list);
 }
 
-void EmitExports(OutputSink& sink, const RvaTranslator& translator) {
-    const uint8_t* directory = GetExportDirectory(translator);
+void EmitExports(OutputSink& sink, const PeImage& image) {
     EmitMember(sink, "exports", false);
-    if (directory == nullptr) return EmitJson(sink, Json(nullptr));
-    ExportHeader header = BuildExportHeaderAt(translator, directory);
+    ExportHeader header = BuildExportHeader(image);
+    if (!header.available) return EmitJson(sink, Json(nullptr));
     Json fields = JsonFields(header.directory.data(), header.directory.size());
     fields[header.moduleName.field.jsonName] = Utf8Of(header.moduleName.text);
     Emit(sink, "{\"header\":");
     EmitJson(sink, fields);
     Emit(sink, ",\"functions\":");
     ListWriter list{&sink};
-    ForEachExportRowAt(translator, directory, [&](const ExportRow& row) {
+    ForEachExportRow(image, [&](const ExportRow& row) {
         BeginItem(list);
-        EmitJsonCells(sink, row.ordinal, row.rva, row.name);
+        EmitJsonRow(sink, row.texts);
     });
     EndList(list);
     Emit(sink, '}');
 }
 
-bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunkRowLimit) {
+bool EmitImports(OutputSink& sink, const PeImage& image, size_t thunkRowLimit) {
     EmitMember(sink, "imports", false);
-    if (GetImportDescriptors(translator) == nullptr) {
+    if (GetImportDescriptors(image) == nullptr) {
         EmitJson(sink, Json(nullptr));
         return false;
     }
     Emit(sink, "{\"modules\":");
     ListWriter moduleList{&sink};
-    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
         BeginItem(moduleList);
         EmitJsonRow(sink, module.texts);
     });
@@ -152,7 +151,7 @@ bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunk
         EmitJsonRow(sink, thunk.texts);
     };
     calls.end = [&](bool) { EndList(thunks); };
-    bool truncated = WalkThunkLists(translator, thunkRowLimit, calls);
+    bool truncated = WalkThunkLists(image, thunkRowLimit, calls);
     EndList(thunkLists);
     Emit(sink, '}');
     return truncated;
@@ -160,7 +159,7 @@ bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunk
 
 }  // namespace
 
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out,
+DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out,
                          const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
@@ -170,11 +169,9 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     EmitHeaderSummary(sink, image, fileName == nullptr);
     EmitSections(sink, image);
     EmitDataDirectory(sink, image);
-    // One index of the section table for every table of the file.
-    RvaTranslator translator = BuildRvaTranslator(image);
-    EmitExports(sink, translator);
+    EmitExports(sink, image);
     DumpResult result;
-    result.thunksTruncated = EmitImports(sink, translator, thunkRowLimit);
+    result.thunksTruncated = EmitImports(sink, image, thunkRowLimit);
     if (result.thunksTruncated) {
         EmitMember(sink, "thunks_truncated", false);
         EmitJson(sink, Json(true));
@@ -184,8 +181,8 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     return result;
 }
 
-void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
-                     ByteTarget& out, const std::string* fileName) {
+void WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
+                     const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
         EmitMember(sink, "file", true);
@@ -195,7 +192,7 @@ void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& mod
     EmitJsonRow(sink, module.texts);
     EmitMember(sink, "thunks", false);
     ListWriter thunks{&sink};
-    ForEachThunkRow(translator, module.descriptor, SIZE_MAX, [&](const ThunkRow& thunk) {
+    ForEachThunkRow(image, module.descriptor, SIZE_MAX, [&](const ThunkRow& thunk) {
         BeginItem(thunks);
         EmitJsonRow(sink, thunk.texts);
     });
@@ -204,7 +201,7 @@ void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& mod
     FlushSink(sink);
 }
 
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out,
                          const std::string* fileName) {
     ByteTarget target = StreamTarget(out);
     return WriteJsonDump(image, thunkRowLimit, target, fileName);

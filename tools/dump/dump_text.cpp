@@ -69,7 +69,7 @@ void EmitColumnHeadings(OutputSink& sink, const std::array<Column, N>& columns) 
     Emit(sink, '\n');
 }
 
-void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
+void EmitHeaderSummary(OutputSink& sink, const PeImage& image) {
     HeaderSummary summary = BuildHeaderSummary(image);
     EmitHeading(sink, kFileHeaderHeading);
     if (summary.hasFileHeader) {
@@ -86,14 +86,14 @@ void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
     }
 }
 
-void EmitSections(OutputSink& sink, const ImageBytes& image) {
+void EmitSections(OutputSink& sink, const PeImage& image) {
     EmitHeading(sink, kSectionWindowTitle);
     EmitColumnHeadings(sink, kSectionColumns);
     ForEachSectionRow(image, [&sink](const SectionRow& row) { EmitRow(sink, row.texts); });
 }
 
 // Without an optional header the window's fields stay empty, and so do these.
-void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
+void EmitDataDirectory(OutputSink& sink, const PeImage& image) {
     DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
     EmitHeading(sink, kDataDirectoryWindowTitle);
     Emit(sink, '\t');
@@ -101,7 +101,7 @@ void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
     Emit(sink, '\t');
     Emit(sink, Utf8Of(kSizeHeading));
     Emit(sink, '\n');
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i)
         EmitRow(sink, std::array<std::u16string, 3>{kDataDirectoryLabels[i], texts.rva[i],
                                                     texts.size[i]});
 }
@@ -112,21 +112,13 @@ const FieldText& ExportField(const ExportHeader& header, int controlId) {
     return header.moduleName;
 }
 
-void EmitExports(OutputSink& sink, const RvaTranslator& translator) {
-    const uint8_t* directory = GetExportDirectory(translator);
+void EmitExports(OutputSink& sink, const PeImage& image) {
     EmitHeading(sink, kExportWindowTitle);
-    if (directory == nullptr) return EmitMessage(sink, kNoExportTableMessage);
-    ExportHeader header = BuildExportHeaderAt(translator, directory);
+    ExportHeader header = BuildExportHeader(image);
+    if (!header.available) return EmitMessage(sink, kNoExportTableMessage);
     for (int controlId : kExportFieldReadingOrder) EmitField(sink, ExportField(header, controlId));
     EmitColumnHeadings(sink, kExportColumns);
-    ForEachExportRowAt(translator, directory, [&sink](const ExportRow& row) {
-        EmitCell(sink, row.ordinal);
-        Emit(sink, '\t');
-        EmitCell(sink, row.rva);
-        Emit(sink, '\t');
-        EmitCell(sink, row.name);
-        Emit(sink, '\n');
-    });
+    ForEachExportRow(image, [&sink](const ExportRow& row) { EmitRow(sink, row.texts); });
 }
 
 void EmitModuleListHeading(OutputSink& sink) {
@@ -146,14 +138,14 @@ void EmitThunkListHeading(OutputSink& sink, size_t row, const ImportModuleRow& m
     EmitColumnHeadings(sink, kThunkColumns);
 }
 
-bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunkRowLimit) {
-    if (GetImportDescriptors(translator) == nullptr) {
+bool EmitImports(OutputSink& sink, const PeImage& image, size_t thunkRowLimit) {
+    if (GetImportDescriptors(image) == nullptr) {
         EmitHeading(sink, kImportWindowTitle);
         EmitMessage(sink, kNoImportTableMessage);
         return false;
     }
     EmitModuleListHeading(sink);
-    ForEachImportModuleRow(translator,
+    ForEachImportModuleRow(image,
                            [&sink](const ImportModuleRow& module) { EmitRow(sink, module.texts); });
     ThunkListCalls calls;
     calls.begin = [&sink](size_t row, const ImportModuleRow& module) {
@@ -162,12 +154,12 @@ bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunk
     };
     calls.thunk = [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); };
     calls.end = [](bool) {};
-    return WalkThunkLists(translator, thunkRowLimit, calls);
+    return WalkThunkLists(image, thunkRowLimit, calls);
 }
 
 }  // namespace
 
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out) {
+DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     EmitHeaderSummary(sink, image);
     Emit(sink, '\n');
@@ -175,12 +167,10 @@ DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     Emit(sink, '\n');
     EmitDataDirectory(sink, image);
     Emit(sink, '\n');
-    // One index of the section table for every table of the file.
-    RvaTranslator translator = BuildRvaTranslator(image);
-    EmitExports(sink, translator);
+    EmitExports(sink, image);
     Emit(sink, '\n');
     DumpResult result;
-    result.thunksTruncated = EmitImports(sink, translator, thunkRowLimit);
+    result.thunksTruncated = EmitImports(sink, image, thunkRowLimit);
     if (result.thunksTruncated) {
         Emit(sink, '\n');
         Emit(sink, "# ");
@@ -191,19 +181,19 @@ DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     return result;
 }
 
-void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
+void WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
                      ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     EmitModuleListHeading(sink);
     EmitRow(sink, module.texts);
     Emit(sink, '\n');
     EmitThunkListHeading(sink, row, module);
-    ForEachThunkRow(translator, module.descriptor, SIZE_MAX,
+    ForEachThunkRow(image, module.descriptor, SIZE_MAX,
                     [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); });
     FlushSink(sink);
 }
 
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out) {
+DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out) {
     ByteTarget target = StreamTarget(out);
     return WriteTextDump(image, thunkRowLimit, target);
 }
