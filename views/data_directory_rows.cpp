@@ -1,6 +1,7 @@
 #include "views/data_directory_rows.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "image/pe_format.h"
 #include "res/resource.h"
@@ -49,3 +50,36 @@ DataDirectoryTexts BuildDataDirectoryTexts(const PeImage& image) {
     }
     return texts;
 }
+
+namespace {
+
+// Without an optional header the window's fields stay empty, and so do these
+// rows.
+void EntryTexts(const PeImage& image, const TextRowVisitor& each) {
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
+        std::array<std::u16string, kDataDirectoryColumns.size()> row = {texts.rva[i],
+                                                                        texts.size[i]};
+        each({row.data(), row.size()});
+    }
+}
+
+const WindowPart kDataDirectoryParts[] = {
+    {.shape = PartShape::kList,
+     .columns = kDataDirectoryColumns.data(),
+     .columnCount = kDataDirectoryColumns.size(),
+     .rowLabels = kDataDirectoryLabels.data(),
+     .rows = EntryTexts},
+};
+
+const WindowBlock kDataDirectoryBlocks[] = {
+    {.title = kDataDirectoryWindowTitle,
+     .jsonMember = "data_directory",
+     .parts = kDataDirectoryParts,
+     .partCount = std::size(kDataDirectoryParts)},
+};
+
+}  // namespace
+
+const WindowDescription kDataDirectoryWindowDescription = {IDD_DATA_DIRECTORY, kDataDirectoryBlocks,
+                                                           std::size(kDataDirectoryBlocks)};

@@ -10,6 +10,8 @@
 
 #include "image/pe_format.h"
 #include "image/pe_image.h"
+#include "views/window_description.h"
+#include "views/window_tables.h"
 #include "views/window_texts.h"
 
 // The label beside each entry's two fields, in entry order.
@@ -21,6 +23,14 @@ inline constexpr std::array<const char16_t*, pe::kDirectoryEntryCount> kDataDire
     kIatLabel,          kDelayImportLabel,  kComDescriptorLabel,
     kReservedLabel,
 };
+
+// The two values of each entry; the window shows them as fields in two
+// columns under these headings, marrowby-dump as a list with the labels
+// before the rows.
+inline constexpr std::array<ListColumn, 2> kDataDirectoryColumns = {{
+    {kRvaText, 0},
+    {kSizeHeading, 0},
+}};
 
 struct DataDirControlRow {
     int32_t rvaControl;   // edit control for the entry's VirtualAddress
@@ -40,3 +50,6 @@ struct DataDirectoryTexts {
 };
 
 DataDirectoryTexts BuildDataDirectoryTexts(const PeImage& image);
+
+// The data directory window's block: the 16 entries as a labelled list.
+extern const WindowDescription kDataDirectoryWindowDescription;

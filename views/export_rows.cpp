@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "image/pe_format.h"
@@ -74,23 +75,27 @@ void AssignFunctionName(std::u16string& text, const PeImage& image, const NameTa
 ExportHeader BuildExportHeader(const PeImage& image) {
     const uint8_t* directory = GetExportDirectory(image);
     ExportHeader header;
-    for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
-        header.directory[i].field = kExportDirectoryFields[i].field;
-    header.moduleName.field = kExportModuleName;
-
+    for (size_t i = 0; i < kExportFieldCount; ++i) header.fields[i].field = kExportFields[i];
     if (directory == nullptr) return header;
     header.available = true;
-    for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
-        uint32_t value = 0;
-        if (ReadU32At(image.bytes, directory, kExportDirectoryFields[i].offset, &value))
-            header.directory[i].text = Hex8(value);
+    for (FieldText& field : header.fields) {
+        if (!field.field.value.name) {
+            field.text = NumberFieldText(image.bytes, directory, field.field);
+            continue;
+        }
+        uint32_t nameRva = 0;
+        field.text = ReadU32At(image.bytes, directory, field.field.value.offset, &nameRva)
+                         ? NameText(image.bytes, PlaceOfRva(image, nameRva), kExportModuleNameField)
+                         : kNoNameText;
     }
-    uint32_t nameRva = 0;
-    header.moduleName.text =
-        ReadU32At(image.bytes, directory, offsetof(ED, Name), &nameRva)
-            ? NameText(image.bytes, PlaceOfRva(image, nameRva), kExportModuleNameField)
-            : kNoNameText;
     return header;
+}
+
+const std::u16string& ExportFieldText(const ExportHeader& header, int controlId) {
+    for (const FieldText& field : header.fields)
+        if (field.field.controlId == controlId) return field.text;
+    static const std::u16string kNone;
+    return kNone;
 }
 
 void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add) {
@@ -131,3 +136,49 @@ std::vector<ExportRow> BuildExportRows(const PeImage& image) {
     ForEachExportRow(image, [&rows](ExportRow&& row) { rows.push_back(std::move(row)); });
     return rows;
 }
+
+namespace {
+
+bool HasExportDirectory(const PeImage& image) {
+    return GetExportDirectory(image) != nullptr;
+}
+
+void HeaderTexts(const PeImage& image, const TextRowVisitor& each) {
+    ExportHeader header = BuildExportHeader(image);
+    std::array<std::u16string, kExportFieldCount> texts;
+    for (size_t i = 0; i < kExportFieldCount; ++i) texts[i] = std::move(header.fields[i].text);
+    each({texts.data(), texts.size()});
+}
+
+void FunctionRows(const PeImage& image, const TextRowVisitor& each) {
+    ForEachExportRow(image, [&each](ExportRow&& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
+const WindowPart kExportParts[] = {
+    {.shape = PartShape::kFields,
+     .jsonName = "header",
+     .fields = kExportFields.data(),
+     .fieldCount = kExportFields.size(),
+     .rows = HeaderTexts},
+    {.shape = PartShape::kList,
+     .jsonName = "functions",
+     .columns = kExportColumns.data(),
+     .columnCount = kExportColumns.size(),
+     .rows = FunctionRows},
+};
+
+const WindowBlock kExportBlocks[] = {
+    {.title = kExportWindowTitle,
+     .jsonMember = "exports",
+     .shown = HasExportDirectory,
+     .missingMessage = kNoExportTableMessage,
+     .parts = kExportParts,
+     .partCount = std::size(kExportParts)},
+};
+
+}  // namespace
+
+const WindowDescription kExportWindowDescription = {IDD_EXPORTS, kExportBlocks,
+                                                    std::size(kExportBlocks)};

@@ -18,9 +18,8 @@ void ShowExportHeader(HWND window, const PeImage& image) {
         MessageBoxW(window, WideText(kExportTableUnreadableMessage), nullptr, MB_OK);
         return;
     }
-    for (const FieldText& field : header.directory)
+    for (const FieldText& field : header.fields)
         SetDlgItemTextW(window, field.field.controlId, WideText(field.text));
-    SetDlgItemTextW(window, header.moduleName.field.controlId, WideText(header.moduleName.text));
 }
 
 void InitExportColumns(HWND window) {

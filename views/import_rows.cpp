@@ -1,11 +1,13 @@
 #include "views/import_rows.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "views/ansi_text.h"
+#include "res/resource.h"
 #include "views/hex_text.h"
 
 namespace {
@@ -199,3 +201,54 @@ bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& ca
     });
     return truncated;
 }
+
+namespace {
+
+bool HasImportDescriptors(const PeImage& image) {
+    return GetImportDescriptors(image) != nullptr;
+}
+
+void ModuleTexts(const PeImage& image, const TextRowVisitor& each) {
+    ForEachImportModuleRow(image, [&each](const ImportModuleRow& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
+bool ThunkLists(const PeImage& image, size_t limit, const SubListCalls& calls) {
+    ThunkListCalls thunkCalls;
+    thunkCalls.begin = [&calls](size_t module, const ImportModuleRow& row) {
+        calls.begin(module, {row.texts.data(), row.texts.size()});
+    };
+    thunkCalls.thunk = [&calls](const ThunkRow& row) {
+        calls.row({row.texts.data(), row.texts.size()});
+    };
+    thunkCalls.end = calls.end;
+    return WalkThunkLists(image, limit, thunkCalls);
+}
+
+const WindowPart kImportParts[] = {
+    {.shape = PartShape::kList,
+     .jsonName = "modules",
+     .columns = kImportModuleColumns.data(),
+     .columnCount = kImportModuleColumns.size(),
+     .rows = ModuleTexts},
+    {.shape = PartShape::kSubLists,
+     .jsonName = "thunks",
+     .columns = kThunkColumns.data(),
+     .columnCount = kThunkColumns.size(),
+     .subLists = ThunkLists},
+};
+
+const WindowBlock kImportBlocks[] = {
+    {.title = kImportWindowTitle,
+     .jsonMember = "imports",
+     .shown = HasImportDescriptors,
+     .missingMessage = kNoImportTableMessage,
+     .parts = kImportParts,
+     .partCount = std::size(kImportParts)},
+};
+
+}  // namespace
+
+const WindowDescription kImportWindowDescription = {IDD_IMPORTS, kImportBlocks,
+                                                    std::size(kImportBlocks)};

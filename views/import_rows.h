@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/pe_image.h"
+#include "views/window_description.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
@@ -121,3 +122,6 @@ struct ThunkListCalls {
     std::function<void(bool whole)> end;
 };
 bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls);
+
+// The import window's block: the module list, then each module's thunk list.
+extern const WindowDescription kImportWindowDescription;

@@ -31,9 +31,9 @@ void WriteFields(HWND window, const std::array<FieldText, N>& texts) {
 }
 
 template <size_t N>
-void EmptyFields(HWND window, const std::array<HeaderField, N>& fields) {
-    for (const HeaderField& field : fields)
-        SendDlgItemMessageW(window, field.field.controlId, WM_SETTEXT, 0, 0);
+void EmptyFields(HWND window, const std::array<WindowField, N>& fields) {
+    for (const WindowField& field : fields)
+        SendDlgItemMessageW(window, field.controlId, WM_SETTEXT, 0, 0);
 }
 
 // Empties the fields of each header that g_Image's file lacks (optional

@@ -1,10 +1,12 @@
 #include "views/section_rows.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "image/pe_format.h"
 #include "views/ansi_text.h"
+#include "res/resource.h"
 #include "views/hex_text.h"
 
 namespace {
@@ -52,3 +54,30 @@ std::vector<SectionRow> BuildSectionRows(const PeImage& image) {
     ForEachSectionRow(image, [&rows](SectionRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }
+
+namespace {
+
+void SectionTexts(const PeImage& image, const TextRowVisitor& each) {
+    ForEachSectionRow(image, [&each](SectionRow& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
+const WindowPart kSectionParts[] = {
+    {.shape = PartShape::kList,
+     .columns = kSectionColumns.data(),
+     .columnCount = kSectionColumns.size(),
+     .rows = SectionTexts},
+};
+
+const WindowBlock kSectionBlocks[] = {
+    {.title = kSectionWindowTitle,
+     .jsonMember = "sections",
+     .parts = kSectionParts,
+     .partCount = std::size(kSectionParts)},
+};
+
+}  // namespace
+
+const WindowDescription kSectionWindowDescription = {IDD_SECTIONS, kSectionBlocks,
+                                                     std::size(kSectionBlocks)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/pe_image.h"
+#include "views/window_description.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
@@ -34,3 +35,6 @@ std::vector<SectionRow> BuildSectionRows(const PeImage& image);
 // The same rows handed to `each` one at a time, in one record filled anew for
 // each row; `each` may move the texts out.
 void ForEachSectionRow(const PeImage& image, const std::function<void(SectionRow&)>& each);
+
+// The section table window's block: its list.
+extern const WindowDescription kSectionWindowDescription;

@@ -1,7 +1,7 @@
 // Prints what the export window shows for each file named on the command
 // line, as tab-separated UTF-8 lines:
 //   FILE <path> <exports | no-exports | not-pe | unreadable> <PE32 | PE32+ | ->
-//   FIELD <field name> <text>     (the nine directory fields, then ModuleName)
+//   FIELD <field name> <text>     (the ten fields, in the window's reading order)
 //   ROW <ordinal> <rva> <name>    (one per list row, in list order)
 // The directory is the one the file's own Magic places: the window always
 // reads the PE32 layout, which for a PE32+ file finds its heap-commit size
@@ -48,10 +48,8 @@ void PrintFile(const char* path) {
     const char* layout = !IsPeImage(bytes) ? "-" : pe32Plus ? "PE32+" : "PE32";
     std::printf("FILE\t%s\t%s\t%s\n", path, state, layout);
     if (header.available) {
-        for (const FieldText& field : header.directory)
+        for (const FieldText& field : header.fields)
             std::printf("FIELD\t%s\t%s\n", field.field.jsonName, Utf8Of(field.text).c_str());
-        std::printf("FIELD\t%s\t%s\n", header.moduleName.field.jsonName,
-                    Utf8Of(header.moduleName.text).c_str());
         ForEachExportRow(value, [](const ExportRow& row) {
             std::printf("ROW\t%s\t%s\t%s\n", Utf8Of(row.texts[0]).c_str(),
                         Utf8Of(row.texts[1]).c_str(), Utf8Of(row.texts[2]).c_str());

@@ -22,6 +22,7 @@
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
+#include "views/window_list.h"
 #include "views/window_texts.h"
 
 namespace {
@@ -110,10 +111,24 @@ PeBuilder ImportsAndExports() {
 
 // ---- JSON -------------------------------------------------------------------
 
+// One member per described block, in the descriptions' order; a block of
+// named parts is an object of them, in their order.
 TEST(DumpJson, MembersInTheirFixedOrder) {
     Json dump = JsonOf(ImportsAndExports());
-    EXPECT_EQ(KeysOf(dump), (std::vector<std::string>{"file_header", "optional_header", "sections",
-                                                      "data_directory", "exports", "imports"}));
+    std::vector<std::string> members;
+    for (const WindowDescription* window : WindowDescriptions()) {
+        for (size_t b = 0; b < window->blockCount; ++b) {
+            const WindowBlock& block = window->blocks[b];
+            members.push_back(block.jsonMember);
+            std::vector<std::string> parts;
+            for (size_t p = 0; p < block.partCount; ++p)
+                if (block.parts[p].jsonName != nullptr) parts.push_back(block.parts[p].jsonName);
+            if (!parts.empty()) {
+                EXPECT_EQ(KeysOf(dump[block.jsonMember]), parts);
+            }
+        }
+    }
+    EXPECT_EQ(KeysOf(dump), members);
     EXPECT_EQ(KeysOf(dump["file_header"]),
               (std::vector<std::string>{"Machine", "NumberOfSections", "TimeDateStamp",
                                         "PointerToSymbolTable", "NumberOfSymbols",
@@ -123,12 +138,11 @@ TEST(DumpJson, MembersInTheirFixedOrder) {
         (std::vector<std::string>{"AddressOfEntryPoint", "ImageBase", "BaseOfCode", "BaseOfData",
                                   "SizeOfImage", "SizeOfHeaders", "SectionAlignment",
                                   "FileAlignment", "Subsystem", "CheckSum", "DllCharacteristics"}));
-    EXPECT_EQ(KeysOf(dump["exports"]), (std::vector<std::string>{"header", "functions"}));
+    // The names a structure leads to follow its numbers.
     EXPECT_EQ(KeysOf(dump["exports"]["header"]),
               (std::vector<std::string>{"Characteristics", "TimeDateStamp", "Base", "Name",
                                         "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions",
                                         "AddressOfNames", "AddressOfNameOrdinals", "ModuleName"}));
-    EXPECT_EQ(KeysOf(dump["imports"]), (std::vector<std::string>{"modules", "thunks"}));
 }
 
 TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
@@ -393,13 +407,21 @@ TEST(ThunkCap, TextEndsWithANoteOnlyWhenRowsWereLeftOut) {
 
 TEST(DumpText, OneBlockPerWindowWithItsHeadingsAndLabels) {
     std::string text = TextOf(ImportsAndExports());
-    std::vector<std::string> headings;
-    for (const std::string& line : LinesOf(text))
-        if (!line.empty() && line[0] == '[') headings.push_back(line);
-    EXPECT_EQ(headings, (std::vector<std::string>{
-                            "[\"文件头\"信息]", "[\"选项头\"信息]", "[段表]", "[数据目录]",
-                            "[导出符号表]", "[导入符号表]", "[导入符号表 #0] KERNEL32.dll",
-                            "[导入符号表 #1] EMPTY.dll", "[导入符号表 #2] USER32.dll"}));
+    // One heading per described block, in order; the lists of each module row
+    // follow with headings of their own.
+    std::vector<std::string> headings, subListHeadings, titles;
+    for (const std::string& line : LinesOf(text)) {
+        if (line.empty() || line[0] != '[') continue;
+        (line.find(" #") == std::string::npos ? headings : subListHeadings).push_back(line);
+    }
+    for (const WindowDescription* window : WindowDescriptions())
+        for (size_t b = 0; b < window->blockCount; ++b)
+            titles.push_back("[" + U8(window->blocks[b].title) + "]");
+    EXPECT_EQ(headings, titles);
+    EXPECT_EQ(subListHeadings,
+              (std::vector<std::string>{"[导入符号表 #0] KERNEL32.dll", "[导入符号表 #1] EMPTY.dll",
+                                        "[导入符号表 #2] USER32.dll"}));
+    EXPECT_EQ(titles.at(0), "[\"文件头\"信息]");
     const char* lines[] = {
         "运行平台(CPU)\t014C",
         "\"选项头\"大小\t00E0",
@@ -466,8 +488,7 @@ TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
     ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
     std::vector<FieldText> fields(summary.fileHeader.begin(), summary.fileHeader.end());
     fields.insert(fields.end(), summary.optionalHeader.begin(), summary.optionalHeader.end());
-    fields.insert(fields.end(), header.directory.begin(), header.directory.end());
-    fields.push_back(header.moduleName);
+    fields.insert(fields.end(), header.fields.begin(), header.fields.end());
     std::string text = TextOf(pe);
     std::set<std::u16string> labels;
     for (const FieldText& field : fields) {

@@ -47,7 +47,7 @@ std::vector<std::u16string> NamesOf(const std::vector<ExportRow>& rows) {
 
 // ---- Header ---------------------------------------------------------------
 
-TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) {
+TEST(ExportHeader, TenFieldsInReadingOrderWithControlsAndEightDigits) {
     ExportTableSpec spec;
     spec.characteristics = 0xC0FFEE;
     spec.timeDateStamp = 0x5F3A2B1C;
@@ -69,19 +69,20 @@ TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) 
         {1036, "TimeDateStamp", u"5F3A2B1C"},
         {1037, "Base", u"00000012"},
         {1038, "Name", Hex8(image.moduleNameRva)},
+        {1034, "ModuleName", u"fixture.dll"},
         {1039, "NumberOfFunctions", u"00000002"},
         {1040, "NumberOfNames", u"00000001"},
         {1041, "AddressOfFunctions", Hex8(image.functionsRva)},
         {1042, "AddressOfNames", Hex8(image.namesRva)},
         {1043, "AddressOfNameOrdinals", Hex8(image.ordinalsRva)},
     };
-    for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
-        EXPECT_EQ(header.directory[i].field.controlId, expected[i].controlId);
-        EXPECT_STREQ(header.directory[i].field.jsonName, expected[i].name);
-        EXPECT_EQ(header.directory[i].text, expected[i].text) << expected[i].name;
+    ASSERT_EQ(header.fields.size(), std::size(expected));
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+        EXPECT_EQ(header.fields[i].field.controlId, expected[i].controlId);
+        EXPECT_STREQ(header.fields[i].field.jsonName, expected[i].name);
+        EXPECT_EQ(header.fields[i].text, expected[i].text) << expected[i].name;
+        EXPECT_EQ(ExportFieldText(header, expected[i].controlId), expected[i].text);
     }
-    EXPECT_EQ(header.moduleName.field.controlId, 1034);
-    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
 }
 
 TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
@@ -89,8 +90,7 @@ TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
     AddDataSection(pe);
     ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
     EXPECT_FALSE(header.available);
-    for (const FieldText& field : header.directory) EXPECT_EQ(field.text, u"");
-    EXPECT_EQ(header.moduleName.text, u"");
+    for (const FieldText& field : header.fields) EXPECT_EQ(field.text, u"");
     EXPECT_TRUE(BuildExportRows(MakePeImage(ImageOf(pe))).empty());
 
     SetDirectory(pe, pe::kDirectoryExport, 0x9000, 40);  // an RVA no section holds
@@ -101,8 +101,8 @@ TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
 // The directory lies at the end of the file with only `left` of its 40 bytes
 // inside: a field keeps its text exactly when its four bytes lie in the file.
 TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
-    // Directory offsets of the nine fields, in writing order.
-    const uint32_t offsets[kExportDirectoryTextCount] = {0, 4, 16, 12, 20, 24, 28, 32, 36};
+    // Directory offsets of the ten fields' numbers, in reading order (the
+    // module name needs Name).
     for (uint32_t left : {4u, 7u, 8u, 15u, 16u, 19u, 20u, 23u, 24u, 31u, 32u, 35u, 36u, 39u, 40u}) {
         PeBuilder pe = MakePe();
         AddDataSection(pe, 0x1000, 0x400, 0x100);
@@ -117,11 +117,14 @@ TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
 
         ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
         ASSERT_TRUE(header.available) << left;
-        for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
-            EXPECT_EQ(header.directory[i].text.empty(), offsets[i] + 4 > left)
-                << "left " << left << " field " << header.directory[i].field.jsonName;
-        // The module name needs Name; the string at 0x1050 is empty.
-        EXPECT_EQ(header.moduleName.text, left >= 16 ? u"" : u"-") << left;
+        const uint32_t offsets[kExportFieldCount] = {0, 4, 16, 12, 12, 20, 24, 28, 32, 36};
+        for (size_t i = 0; i < kExportFieldCount; ++i) {
+            if (header.fields[i].field.value.name) continue;
+            EXPECT_EQ(header.fields[i].text.empty(), offsets[i] + 4 > left)
+                << "left " << left << " field " << header.fields[i].field.jsonName;
+        }
+        // The string at 0x1050 is empty.
+        EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), left >= 16 ? u"" : u"-") << left;
         // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).
         EXPECT_EQ(BuildExportRows(MakePeImage(ImageOf(pe))).size(), left >= 32 ? 1u : 0u) << left;
     }
@@ -140,7 +143,8 @@ TEST(ExportHeader, ModuleNameFitsFifteenUnitsAndIsCutAtSixteen) {
     for (const Case& c : cases) {
         ExportTableSpec spec;
         spec.moduleName = c.name;
-        EXPECT_EQ(BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe))).moduleName.text,
+        EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe))),
+                                  IDC_EXPORT_MODULE_NAME),
                   c.shown)
             << c.name;
     }
@@ -150,15 +154,17 @@ TEST(ExportHeader, ModuleNameThatCannotBeReadIsADash) {
     ExportTableSpec spec;
     spec.nameRva = 0x7000;  // no section holds it
     ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe)));
-    EXPECT_EQ(header.directory[3].text, u"00007000");
-    EXPECT_EQ(header.moduleName.text, u"-");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NAME), u"00007000");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"-");
 }
 
 TEST(ExportHeader, ModuleNameRunsToTheEndOfTheFile) {
     ExportImage image = MakeExportImage({});
     uint32_t rva = AppendToExportSection(image, "tail");
     Put32(image.pe, ExportOffsetOfRva(image, image.directoryRva) + offsetof(ED, Name), rva);
-    EXPECT_EQ(BuildExportHeader(MakePeImage(ImageOf(image.pe))).moduleName.text, u"tail");
+    EXPECT_EQ(
+        ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(image.pe))), IDC_EXPORT_MODULE_NAME),
+        u"tail");
 }
 
 // ---- Rows -----------------------------------------------------------------
@@ -220,7 +226,8 @@ TEST(ExportRows, NoNamesWhenNumberOfNamesIsZeroWhateverTheTables) {
     ExportTableSpec spec = ThreeNamedFunctions();
     spec.numberOfNames = 0;
     ExportImage image = MakeExportImage(spec);
-    EXPECT_EQ(BuildExportHeader(MakePeImage(ImageOf(image.pe))).directory[7].text,
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(image.pe))),
+                              IDC_EXPORT_ADDRESS_OF_NAMES),
               Hex8(image.namesRva));
     EXPECT_EQ(NamesOf(RowsOf(image)), (std::vector<std::u16string>{u"-", u"-", u"-"}));
 }
@@ -272,7 +279,8 @@ TEST(ExportRows, UntranslatableAddressTableOrNoFunctionsGivesNoRows) {
     spec.addressOfFunctions = 0x7000;
     ExportImage untranslatable = MakeExportImage(spec);
     EXPECT_TRUE(RowsOf(untranslatable).empty());
-    EXPECT_EQ(BuildExportHeader(MakePeImage(ImageOf(untranslatable.pe))).directory[6].text,
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(untranslatable.pe))),
+                              IDC_EXPORT_ADDRESS_OF_FUNCTIONS),
               u"00007000");
 
     spec = ThreeNamedFunctions();
@@ -280,8 +288,8 @@ TEST(ExportRows, UntranslatableAddressTableOrNoFunctionsGivesNoRows) {
     ExportImage none = MakeExportImage(spec);
     EXPECT_TRUE(RowsOf(none).empty());
     ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(none.pe)));
-    EXPECT_EQ(header.directory[4].text, u"00000000");
-    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000000");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
 }
 
 TEST(ExportRows, UntranslatableNameOrOrdinalTableLeavesEveryRowUnnamed) {
@@ -389,7 +397,9 @@ TEST(ExportRows, SameRowsThroughTensOfThousandsOfSections) {
     EXPECT_EQ(rows[0].texts[2], u"fn00049");
     EXPECT_EQ(rows[49].texts[2], u"fn00000");
     for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].texts[2], plain[k].texts[2]);
-    EXPECT_EQ(BuildExportHeader(MakePeImage(ImageOf(crowded.pe))).moduleName.text, u"many.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(crowded.pe))),
+                              IDC_EXPORT_MODULE_NAME),
+              u"many.dll");
 }
 
 TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
@@ -416,8 +426,8 @@ TEST(ExportRows, DirectoryFoundThroughAMovedOptionalHeaderIsRead) {
     value.optionalHeader = PlaceAt(value.bytes, value.optionalHeader, 16, 0);
     ExportHeader header = BuildExportHeader(value);
     EXPECT_TRUE(header.available);
-    EXPECT_EQ(header.directory[4].text, u"00000003");
-    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000003");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
     std::vector<std::u16string> names;
     ForEachExportRow(value, [&](const ExportRow& row) { names.push_back(row.texts[2]); });
     EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"beta", u"gamma"}));

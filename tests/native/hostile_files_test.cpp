@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "image/pe_image.h"
 #include "support/every_row_builder.h"
 #include "support/guarded_bytes.h"
 #include "support/hostile_fixtures.h"
@@ -25,39 +27,48 @@
 
 namespace {
 
-// What the windows show of a file, in counts.
+// What the windows show of a file, by the names of the walk (RowCounts):
+// the blocks shown and the rows of each list. A block not named is not shown
+// and a list not named has no rows, so that a new window's block needs naming
+// only where it shows something.
 struct Outcome {
-    bool peImage = false;         // false: "无效的PE文件!"
-    bool fileHeader = false;      // false: "无法获取PE文件头!"
-    bool optionalHeader = false;  // false: "无法获取PE选项头!"
-    size_t sections = 0;
-    bool exportTable = false;  // false: the export button reports a missing table
-    size_t exportRows = 0;
-    bool importTable = false;  // false: the import button reports a missing table
-    size_t modules = 0;
-    size_t thunkRows = 0;  // of all module rows together, each listed as the window does
+    bool peImage = false;  // false: "无效的PE文件!"
+    std::map<std::string, bool> shown;
+    std::map<std::string, size_t> rows;
 };
 
+template <typename Value>
+std::map<std::string, Value> WithoutEmpty(const std::map<std::string, Value>& counts) {
+    std::map<std::string, Value> named;
+    for (const auto& [name, value] : counts)
+        if (value != Value{}) named[name] = value;
+    return named;
+}
+
 bool operator==(const Outcome& a, const Outcome& b) {
-    return a.peImage == b.peImage && a.fileHeader == b.fileHeader &&
-           a.optionalHeader == b.optionalHeader && a.sections == b.sections &&
-           a.exportTable == b.exportTable && a.exportRows == b.exportRows &&
-           a.importTable == b.importTable && a.modules == b.modules && a.thunkRows == b.thunkRows;
+    return a.peImage == b.peImage && WithoutEmpty(a.shown) == WithoutEmpty(b.shown) &&
+           WithoutEmpty(a.rows) == WithoutEmpty(b.rows);
 }
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "{pe " << o.peImage << ", file header " << o.fileHeader << ", optional header "
-               << o.optionalHeader << ", sections " << o.sections << ", export " << o.exportTable
-               << " rows " << o.exportRows << ", import " << o.importTable << " modules "
-               << o.modules << " thunks " << o.thunkRows << "}";
+    out << "{pe " << o.peImage << ", shown";
+    for (const auto& [name, shown] : WithoutEmpty(o.shown)) out << " " << name;
+    out << ", rows";
+    for (const auto& [name, rows] : WithoutEmpty(o.rows)) out << " " << name << " " << rows;
+    return out << "}";
+}
+
+size_t RowsOf(const Outcome& o, const std::string& list) {
+    auto found = o.rows.find(list);
+    return found == o.rows.end() ? 0 : found->second;
 }
 
 // Every list is bounded by the bytes that hold it: a row needs at least this
 // many bytes of its own in the file.
 void ExpectRowsBoundedByTheFile(const Outcome& o, size_t length, size_t mostThunksOfOneModule) {
-    EXPECT_LE(o.sections * 40, length);
-    EXPECT_LE(o.exportRows * 4, length);
-    EXPECT_LE(o.modules * 20, length);
+    EXPECT_LE(RowsOf(o, "sections") * 40, length);
+    EXPECT_LE(RowsOf(o, "exports.functions") * 4, length);
+    EXPECT_LE(RowsOf(o, "imports.modules") * 20, length);
     EXPECT_LE(mostThunksOfOneModule * 4, length);
 }
 
@@ -66,23 +77,16 @@ void ExpectRowsBoundedByTheFile(const Outcome& o, size_t length, size_t mostThun
 // must give the same thunk rows.
 Outcome RunEveryWindow(const ImageBytes& image) {
     RowCounts counts = RunEveryRowBuilder(image);
-    Outcome o;
-    o.peImage = counts.peImage;
-    o.fileHeader = counts.fileHeader;
-    o.optionalHeader = counts.optionalHeader;
-    o.sections = counts.sections;
-    o.exportTable = counts.exportTable;
-    o.exportRows = counts.exportRows;
-    o.importTable = counts.importTable;
-    o.modules = counts.modules;
-    size_t most = 0;
-    for (size_t m = 0; m < o.modules; ++m) {
-        size_t rows = BuildThunkRows(MakePeImage(image), static_cast<uint32_t>(m)).size();
-        o.thunkRows += rows;
+    Outcome o{counts.peImage, counts.shown, counts.rows};
+    PeImage value = MakePeImage(image);
+    size_t most = 0, thunks = 0;
+    for (size_t m = 0; m < RowsOf(o, "imports.modules"); ++m) {
+        size_t rows = BuildThunkRows(value, static_cast<uint32_t>(m)).size();
+        thunks += rows;
         most = std::max(most, rows);
     }
-    EXPECT_FALSE(counts.thunksTruncated);
-    EXPECT_EQ(counts.thunkRows, o.thunkRows);
+    EXPECT_FALSE(counts.subListsTruncated);
+    EXPECT_EQ(RowsOf(o, "imports.thunks"), thunks);
     ExpectRowsBoundedByTheFile(o, image.length, most);
     return o;
 }
@@ -91,8 +95,8 @@ Outcome RunEveryWindow(const ImageBytes& image) {
 // every cut point of the tables at little cost.
 void RunEveryBuilderBriefly(const ImageBytes& image) {
     RowCounts counts = RunEveryRowBuilder(image, 64);
-    EXPECT_LE(counts.exportRows * 4, image.length);
-    EXPECT_LE(counts.modules * 20, image.length);
+    EXPECT_LE(counts.rows["exports.functions"] * 4, image.length);
+    EXPECT_LE(counts.rows["imports.modules"] * 20, image.length);
 }
 
 // Extra checks of the texts a case shows, run on the guarded copy.
@@ -115,7 +119,8 @@ void FarSectionTableIsRead(const ImageBytes& image) {
     std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u"far");
-    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"far.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"far.dll");
 }
 
 void AddressTableRunsOverTheFillerToTheEnd(const ImageBytes& image) {
@@ -142,7 +147,8 @@ std::u16string Alphabet(size_t count) {
 }
 
 void NamesRunToTheEndAndAreCutToTheirFields(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, Alphabet(14) + u"\u2026");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              Alphabet(14) + u"\u2026");
     std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].texts[2], Alphabet(98) + u"\u2026");
@@ -175,7 +181,8 @@ void ThunksRunThroughTheDescriptorsToTheEnd(const ImageBytes& image) {
 }
 
 void TablesAtTheTopOfTheAddressSpace(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"top.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"top.dll");
     std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].texts[2], u"wrapped");
@@ -185,7 +192,8 @@ void TablesAtTheTopOfTheAddressSpace(const ImageBytes& image) {
 }
 
 void FirstSectionInTableOrderWins(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"hdr.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"hdr.dll");
     std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 2u);
     EXPECT_EQ(exports[0].texts[1], u"00001111");
@@ -210,26 +218,30 @@ void BothTablesListed(const ImageBytes& image) {
     EXPECT_EQ(modules[0].texts[0], u"KERNEL32.dll");
     EXPECT_EQ(BuildThunkRows(MakePeImage(image), 0).at(0).texts[3], u"ExitProcess");
     EXPECT_EQ(BuildThunkRows(MakePeImage(image), 1).at(0).texts[3], u"MessageBoxW");
-    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"fixture.dll");
 }
 
-constexpr Outcome kNotPe = {};
-constexpr Outcome Headers(bool optional, size_t sections) {
+const Outcome kNotPe = {};
+Outcome Headers(bool optional, size_t sections) {
     Outcome o;
-    o.peImage = o.fileHeader = true;
-    o.optionalHeader = optional;
-    o.sections = sections;
+    o.peImage = true;
+    o.shown = {{"file_header", true},
+               {"optional_header", optional},
+               {"sections", true},
+               {"data_directory", true}};
+    o.rows = {{"sections", sections}, {"data_directory", 16}};
     return o;
 }
-constexpr Outcome WithExports(Outcome o, size_t rows) {
-    o.exportTable = true;
-    o.exportRows = rows;
+Outcome WithExports(Outcome o, size_t rows) {
+    o.shown["exports"] = true;
+    o.rows["exports.functions"] = rows;
     return o;
 }
-constexpr Outcome WithImports(Outcome o, size_t modules, size_t thunks) {
-    o.importTable = true;
-    o.modules = modules;
-    o.thunkRows = thunks;
+Outcome WithImports(Outcome o, size_t modules, size_t thunks) {
+    o.shown["imports"] = true;
+    o.rows["imports.modules"] = modules;
+    o.rows["imports.thunks"] = thunks;
     return o;
 }
 
@@ -320,7 +332,8 @@ TEST(HostileFiles, SixtyFiveThousandFiveHundredThirtyFiveSectionsAreListedAndTra
     ASSERT_EQ(sections.size(), 65535u);
     EXPECT_EQ(sections[65533].texts[0], u"other");
     EXPECT_EQ(sections[65534].texts[0], u".edata");
-    EXPECT_EQ(BuildExportHeader(MakePeImage(image)).moduleName.text, u"many.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"many.dll");
     std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 100u);
     EXPECT_EQ(exports.front().texts[2], u"fn00099");

@@ -91,7 +91,7 @@ TEST(IndexBuilds, RowBuildersGivenTheValueBuildNoIndex) {
     BuildDataDirectoryTexts(value);
     EXPECT_TRUE(HasExportTable(value));
     EXPECT_TRUE(HasImportTable(value));
-    EXPECT_EQ(BuildExportHeader(value).moduleName.text, u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(value), IDC_EXPORT_MODULE_NAME), u"fixture.dll");
     EXPECT_EQ(BuildExportRows(value).size(), 3u);
     std::vector<ImportModuleRow> modules = BuildImportModuleRows(value);
     ASSERT_EQ(modules.size(), 2u);
@@ -105,7 +105,7 @@ TEST(IndexBuilds, TheWalkOverEveryWindowIndexesOnce) {
     FileBytes bytes = SixtyFiveThousandSections();
     uint64_t before = RvaIndexBuildCount();
     RowCounts counts = RunEveryRowBuilder(ImageBytes{bytes.data(), bytes.size()});
-    EXPECT_EQ(counts.sections, 65535u);
+    EXPECT_EQ(counts.rows["sections"], 65535u);
     EXPECT_EQ(RvaIndexBuildCount() - before, 1u);
 }
 

@@ -113,7 +113,7 @@ size_t DataDirectoryFields(const ImageBytes& image) {
 size_t ExportHeaderTexts(const ImageBytes& image) {
     ExportHeader header = BuildExportHeader(MakePeImage(image));
     benchmark::DoNotOptimize(&header);
-    return header.available ? kExportDirectoryTextCount + 1 : 0;
+    return header.available ? kExportFieldCount : 0;
 }
 
 // As the export window fills its list: one callback per row.
