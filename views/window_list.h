@@ -1,6 +1,5 @@
-// Every window's description, in the order marrowby-dump writes them: the
-// main window's headers, the section table, the data directory, the exports
-// and the imports. A new window adds its description here.
+// Every window's description, in the order marrowby-dump writes them. A new
+// window adds its description to the list in window_list.cpp.
 #pragma once
 
 #include <span>
