@@ -10,7 +10,11 @@ namespace pe {
 
 constexpr uint16_t kDosSignature = 0x5A4D;     // "MZ"
 constexpr uint32_t kNtSignature = 0x00004550;  // "PE\0\0"
-constexpr int kDirectoryEntryCount = 16;
+// The optional header's Magic: the program reads every file in the PE32
+// layout, and only the dump's note on a 64-bit file tells the two apart.
+constexpr uint16_t kPe32Magic = 0x10B;
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr size_t kDirectoryEntryCount = 16;
 constexpr uint16_t kDirectoryExport = 0;
 constexpr uint16_t kDirectoryImport = 1;
 
@@ -91,6 +95,12 @@ static_assert(offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory) == 96);
 // The part of the optional header in front of the data directory: the fields
 // the main window shows all lie in it.
 constexpr size_t kOptionalHeaderFixedPart = offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+
+// Where data-directory entry `index` lies within the optional header: always
+// at its PE32 place, whatever Magic and NumberOfRvaAndSizes say.
+constexpr uint64_t DataDirectoryEntryOffset(size_t index) {
+    return kOptionalHeaderFixedPart + sizeof(IMAGE_DATA_DIRECTORY) * uint64_t{index};
+}
 
 struct IMAGE_NT_HEADERS32 {
     uint32_t Signature;

@@ -8,6 +8,8 @@
 
 namespace {
 
+uint64_t g_indexBuilds = 0;
+
 struct Boundary {
     uint64_t at;
     uint32_t section;
@@ -80,6 +82,7 @@ void BuildBySweep(const std::vector<SectionRange>& ranges, RvaTranslator* transl
 }  // namespace
 
 RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
+    ++g_indexBuilds;
     RvaTranslator translator;
     translator.image = image;
     SectionTable table = GetSectionTable(image);
@@ -88,6 +91,10 @@ RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
     for (uint32_t i = 0; i < table.count; ++i) ranges.push_back(ReadSectionRange(image, table, i));
     if (!BuildFromOrderedSections(ranges, &translator)) BuildBySweep(ranges, &translator);
     return translator;
+}
+
+uint64_t RvaIndexBuildCount() {
+    return g_indexBuilds;
 }
 
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {

@@ -1,13 +1,13 @@
 #include "views/data_directory_rows.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "image/pe_format.h"
-#include "image/pe_headers.h"
 #include "res/resource.h"
 #include "views/hex_text.h"
 
-const DataDirControlRow g_DataDirControls[kDataDirectoryEntryCount] = {
+const DataDirControlRow g_DataDirControls[pe::kDirectoryEntryCount] = {
     {IDC_DATA_DIRECTORY_RVA_FIRST + 0, IDC_DATA_DIRECTORY_SIZE_FIRST + 0},
     {IDC_DATA_DIRECTORY_RVA_FIRST + 1, IDC_DATA_DIRECTORY_SIZE_FIRST + 1},
     {IDC_DATA_DIRECTORY_RVA_FIRST + 2, IDC_DATA_DIRECTORY_SIZE_FIRST + 2},
@@ -38,15 +38,48 @@ std::u16string ValueText(const ImageBytes& image, const uint8_t* at, uint64_t of
 
 }  // namespace
 
-DataDirectoryTexts BuildDataDirectoryTexts(const ImageBytes& image) {
+DataDirectoryTexts BuildDataDirectoryTexts(const PeImage& image) {
     DataDirectoryTexts texts;
-    const uint8_t* optionalHeader = GetOptionalHeader(image);
+    const uint8_t* optionalHeader = image.optionalHeader;
     if (optionalHeader == nullptr) return texts;
     texts.hasOptionalHeader = true;
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
-        uint64_t entry = pe::kOptionalHeaderFixedPart + sizeof(DD) * i;
-        texts.rva[i] = ValueText(image, optionalHeader, entry + offsetof(DD, VirtualAddress));
-        texts.size[i] = ValueText(image, optionalHeader, entry + offsetof(DD, Size));
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
+        uint64_t entry = pe::DataDirectoryEntryOffset(i);
+        texts.rva[i] = ValueText(image.bytes, optionalHeader, entry + offsetof(DD, VirtualAddress));
+        texts.size[i] = ValueText(image.bytes, optionalHeader, entry + offsetof(DD, Size));
     }
     return texts;
 }
+
+namespace {
+
+// Without an optional header the window's fields stay empty, and so do these
+// rows.
+void EntryTexts(const PeImage& image, const TextRowVisitor& each) {
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
+        std::array<std::u16string, kDataDirectoryColumns.size()> row = {texts.rva[i],
+                                                                        texts.size[i]};
+        each({row.data(), row.size()});
+    }
+}
+
+const WindowPart kDataDirectoryParts[] = {
+    {.shape = PartShape::kList,
+     .columns = kDataDirectoryColumns.data(),
+     .columnCount = kDataDirectoryColumns.size(),
+     .rowLabels = kDataDirectoryLabels.data(),
+     .rows = EntryTexts},
+};
+
+const WindowBlock kDataDirectoryBlocks[] = {
+    {.title = kDataDirectoryWindowTitle,
+     .jsonMember = "data_directory",
+     .parts = kDataDirectoryParts,
+     .partCount = std::size(kDataDirectoryParts)},
+};
+
+}  // namespace
+
+const WindowDescription kDataDirectoryWindowDescription = {IDD_DATA_DIRECTORY, kDataDirectoryBlocks,
+                                                           std::size(kDataDirectoryBlocks)};

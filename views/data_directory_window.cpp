@@ -13,10 +13,10 @@ namespace {
 
 // Writes the 32 value texts of g_Image into the fields; leaves them empty
 // without an optional header.
-void ShowDataDirectory(HWND window) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(g_Image));
+void ShowDataDirectory(HWND window, const PeImage& image) {
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
     if (!texts.hasOptionalHeader) return;
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
         SetDlgItemTextW(window, g_DataDirControls[i].rvaControl, WideText(texts.rva[i]));
         SetDlgItemTextW(window, g_DataDirControls[i].sizeControl, WideText(texts.size[i]));
     }
@@ -40,12 +40,12 @@ INT_PTR OnCommand(HWND window, WORD id) {
             SendMessageW(window, WM_CLOSE, 0, 0);
             return TRUE;
         case IDC_SHOW_EXPORTS:
-            OpenTableWindow(window, HasExportTable(ImageOf(g_Image)), IDD_EXPORTS, ExportDlgProc,
-                            kNoExportTableMessage);
+            OpenTableWindow(window, HasExportTable(ImageOfWindow(window)), IDD_EXPORTS,
+                            ExportDlgProc, kNoExportTableMessage);
             return TRUE;
         case IDC_SHOW_IMPORTS:
-            OpenTableWindow(window, HasImportTable(ImageOf(g_Image)), IDD_IMPORTS, ImportDlgProc,
-                            kNoImportTableMessage);
+            OpenTableWindow(window, HasImportTable(ImageOfWindow(window)), IDD_IMPORTS,
+                            ImportDlgProc, kNoImportTableMessage);
             return TRUE;
     }
     return FALSE;
@@ -56,8 +56,11 @@ INT_PTR OnCommand(HWND window, WORD id) {
 INT_PTR CALLBACK DataDirDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
-            ShowDataDirectory(window);
+            ShowDataDirectory(window, KeepImageOfWindow(window));
             return TRUE;
+        case WM_DESTROY:
+            ReleaseImageOfWindow(window);
+            return FALSE;
         case WM_CLOSE:
             EndDialog(window, 0);
             return TRUE;

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "image/pe_format.h"
 #include "image/data_directory.h"
-#include "image/pe_headers.h"
-#include "image/rva_translator.h"
 #include "views/ansi_text.h"
 #include "views/hex_text.h"
 
@@ -31,16 +30,15 @@ struct NameTables {
     uint32_t count = 0;
 };
 
-NameTables FindNameTables(const ImageBytes& image, const uint8_t* directory,
-                          const RvaTranslator& translator) {
+NameTables FindNameTables(const PeImage& image, const uint8_t* directory) {
     NameTables tables;
     uint32_t count = 0, namesRva = 0, ordinalsRva = 0;
-    if (!ReadU32At(image, directory, offsetof(ED, NumberOfNames), &count) ||
-        !ReadU32At(image, directory, offsetof(ED, AddressOfNames), &namesRva) ||
-        !ReadU32At(image, directory, offsetof(ED, AddressOfNameOrdinals), &ordinalsRva))
+    if (!ReadU32At(image.bytes, directory, offsetof(ED, NumberOfNames), &count) ||
+        !ReadU32At(image.bytes, directory, offsetof(ED, AddressOfNames), &namesRva) ||
+        !ReadU32At(image.bytes, directory, offsetof(ED, AddressOfNameOrdinals), &ordinalsRva))
         return tables;
-    tables.names = TranslateRva(translator, namesRva);
-    tables.ordinals = TranslateRva(translator, ordinalsRva);
+    tables.names = PlaceOfRva(image, namesRva);
+    tables.ordinals = PlaceOfRva(image, ordinalsRva);
     if (tables.names != nullptr && tables.ordinals != nullptr) tables.count = count;
     return tables;
 }
@@ -62,97 +60,125 @@ std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTabl
     return first;
 }
 
-void AssignFunctionName(std::u16string& text, const ImageBytes& image,
-                        const RvaTranslator& translator, const NameTables& tables,
+void AssignFunctionName(std::u16string& text, const PeImage& image, const NameTables& tables,
                         uint32_t position) {
     uint32_t nameRva = 0;
-    if (!ReadU32At(image, tables.names, kNameEntrySize * position, &nameRva)) {
+    if (!ReadU32At(image.bytes, tables.names, kNameEntrySize * position, &nameRva)) {
         text = kNoNameText;
         return;
     }
-    AssignNameText(text, image, TranslateRva(translator, nameRva), kExportFunctionNameField);
+    AssignNameText(text, image.bytes, PlaceOfRva(image, nameRva), kExportFunctionNameField);
 }
 
 }  // namespace
 
-ExportHeader BuildExportHeader(const ImageBytes& image) {
-    return BuildExportHeaderAt(image, GetExportDirectory(image));
-}
-
-ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory) {
-    if (directory == nullptr) return BuildExportHeaderAt(RvaTranslator{image, {}}, nullptr);
-    return BuildExportHeaderAt(BuildRvaTranslator(image), directory);
-}
-
-ExportHeader BuildExportHeaderAt(const RvaTranslator& translator, const uint8_t* directory) {
-    const ImageBytes& image = translator.image;
+ExportHeader BuildExportHeader(const PeImage& image) {
+    const uint8_t* directory = GetExportDirectory(image);
     ExportHeader header;
-    for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
-        header.directory[i].field = kExportDirectoryFields[i].field;
-    header.moduleName.field = kExportModuleName;
-
+    for (size_t i = 0; i < kExportFieldCount; ++i) header.fields[i].field = kExportFields[i];
     if (directory == nullptr) return header;
     header.available = true;
-    for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
-        uint32_t value = 0;
-        if (ReadU32At(image, directory, kExportDirectoryFields[i].offset, &value))
-            header.directory[i].text = Hex8(value);
+    for (FieldText& field : header.fields) {
+        if (!field.field.value.name) {
+            field.text = NumberFieldText(image.bytes, directory, field.field);
+            continue;
+        }
+        uint32_t nameRva = 0;
+        field.text = ReadU32At(image.bytes, directory, field.field.value.offset, &nameRva)
+                         ? NameText(image.bytes, PlaceOfRva(image, nameRva), kExportModuleNameField)
+                         : kNoNameText;
     }
-    uint32_t nameRva = 0;
-    header.moduleName.text =
-        ReadU32At(image, directory, offsetof(ED, Name), &nameRva)
-            ? NameText(image,
-                       GetNtHeaders(image) != nullptr ? TranslateRva(translator, nameRva) : nullptr,
-                       kExportModuleNameField)
-            : kNoNameText;
     return header;
 }
 
-void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add) {
-    ForEachExportRowAt(image, GetExportDirectory(image), add);
+const std::u16string& ExportFieldText(const ExportHeader& header, int controlId) {
+    for (const FieldText& field : header.fields)
+        if (field.field.controlId == controlId) return field.text;
+    static const std::u16string kNone;
+    return kNone;
 }
 
-void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
-                        const std::function<void(ExportRow&&)>& add) {
-    if (directory != nullptr) ForEachExportRowAt(BuildRvaTranslator(image), directory, add);
-}
-
-void ForEachExportRowAt(const RvaTranslator& translator, const uint8_t* directory,
-                        const std::function<void(ExportRow&&)>& add) {
-    const ImageBytes& image = translator.image;
+void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add) {
+    const uint8_t* directory = GetExportDirectory(image);
     uint32_t base = 0, numberOfFunctions = 0, functionsRva = 0;
-    if (!ReadU32At(image, directory, offsetof(ED, Base), &base) ||
-        !ReadU32At(image, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||
-        !ReadU32At(image, directory, offsetof(ED, AddressOfFunctions), &functionsRva))
+    if (!ReadU32At(image.bytes, directory, offsetof(ED, Base), &base) ||
+        !ReadU32At(image.bytes, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||
+        !ReadU32At(image.bytes, directory, offsetof(ED, AddressOfFunctions), &functionsRva))
         return;
-    const uint8_t* functions = TranslateRva(translator, functionsRva);
+    const uint8_t* functions = PlaceOfRva(image, functionsRva);
     if (functions == nullptr || numberOfFunctions == 0) return;
 
     // The address table ends at NumberOfFunctions or at the end of the file.
-    uint64_t slots =
-        std::min(uint64_t{numberOfFunctions}, EntriesInFile(image, functions, kAddressEntrySize));
+    uint64_t slots = std::min(uint64_t{numberOfFunctions},
+                              EntriesInFile(image.bytes, functions, kAddressEntrySize));
     uint64_t indexCount = std::min(slots, kNameableIndexCount);
-    NameTables tables = FindNameTables(image, directory, translator);
-    std::vector<uint32_t> firstName = FirstNamePositions(image, tables, indexCount);
+    NameTables tables = FindNameTables(image, directory);
+    std::vector<uint32_t> firstName = FirstNamePositions(image.bytes, tables, indexCount);
 
     // One row filled anew for each function: its texts keep their room.
     ExportRow row;
     for (uint32_t i = 0; i < slots; ++i) {
         uint32_t rva = 0;
-        ReadU32At(image, functions, kAddressEntrySize * i, &rva);
+        ReadU32At(image.bytes, functions, kAddressEntrySize * i, &rva);
         if (rva == 0) continue;  // an empty slot adds no row
-        AssignHexText(row.ordinal, base + i, 4);
-        AssignHexText(row.rva, rva, 8);
+        AssignHexText(row.texts[0], base + i, 4);
+        AssignHexText(row.texts[1], rva, 8);
         if (i < indexCount && firstName[i] != kUnnamed)
-            AssignFunctionName(row.name, image, translator, tables, firstName[i]);
+            AssignFunctionName(row.texts[2], image, tables, firstName[i]);
         else
-            row.name = kNoNameText;
+            row.texts[2] = kNoNameText;
         add(std::move(row));
     }
 }
 
-std::vector<ExportRow> BuildExportRows(const ImageBytes& image) {
+std::vector<ExportRow> BuildExportRows(const PeImage& image) {
     std::vector<ExportRow> rows;
     ForEachExportRow(image, [&rows](ExportRow&& row) { rows.push_back(std::move(row)); });
     return rows;
 }
+
+namespace {
+
+bool HasExportDirectory(const PeImage& image) {
+    return GetExportDirectory(image) != nullptr;
+}
+
+void HeaderTexts(const PeImage& image, const TextRowVisitor& each) {
+    ExportHeader header = BuildExportHeader(image);
+    std::array<std::u16string, kExportFieldCount> texts;
+    for (size_t i = 0; i < kExportFieldCount; ++i) texts[i] = std::move(header.fields[i].text);
+    each({texts.data(), texts.size()});
+}
+
+void FunctionRows(const PeImage& image, const TextRowVisitor& each) {
+    ForEachExportRow(image, [&each](ExportRow&& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
+const WindowPart kExportParts[] = {
+    {.shape = PartShape::kFields,
+     .jsonName = "header",
+     .fields = kExportFields.data(),
+     .fieldCount = kExportFields.size(),
+     .rows = HeaderTexts},
+    {.shape = PartShape::kList,
+     .jsonName = "functions",
+     .columns = kExportColumns.data(),
+     .columnCount = kExportColumns.size(),
+     .rows = FunctionRows},
+};
+
+const WindowBlock kExportBlocks[] = {
+    {.title = kExportWindowTitle,
+     .jsonMember = "exports",
+     .shown = HasExportDirectory,
+     .missingMessage = kNoExportTableMessage,
+     .parts = kExportParts,
+     .partCount = std::size(kExportParts)},
+};
+
+}  // namespace
+
+const WindowDescription kExportWindowDescription = {IDD_EXPORTS, kExportBlocks,
+                                                    std::size(kExportBlocks)};

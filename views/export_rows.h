@@ -9,59 +9,55 @@
 #include <string>
 #include <vector>
 
-#include "image/image_bytes.h"
-#include "image/rva_translator.h"
 #include "image/pe_format.h"
+#include "image/pe_image.h"
 #include "res/resource.h"
+#include "views/window_description.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
-constexpr size_t kExportDirectoryTextCount = 9;
-
-struct ExportField {
-    WindowField field;
-    size_t offset;  // within IMAGE_EXPORT_DIRECTORY
-};
-
-// The nine directory fields, each "%08lX", in writing order, which is also
-// the order of the dump's JSON.
-inline constexpr std::array<ExportField, kExportDirectoryTextCount> kExportDirectoryFields = {{
-    {{IDC_EXPORT_CHARACTERISTICS, kCharacteristicsText, "Characteristics"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, Characteristics)},
-    {{IDC_EXPORT_TIME_DATE_STAMP, kExportTimeDateStampLabel, "TimeDateStamp"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, TimeDateStamp)},
-    {{IDC_EXPORT_BASE, kBaseLabel, "Base"}, offsetof(pe::IMAGE_EXPORT_DIRECTORY, Base)},
-    {{IDC_EXPORT_NAME, kNameRvaLabel, "Name"}, offsetof(pe::IMAGE_EXPORT_DIRECTORY, Name)},
-    {{IDC_EXPORT_NUMBER_OF_FUNCTIONS, kNumberOfFunctionsLabel, "NumberOfFunctions"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, NumberOfFunctions)},
-    {{IDC_EXPORT_NUMBER_OF_NAMES, kNumberOfNamesLabel, "NumberOfNames"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, NumberOfNames)},
-    {{IDC_EXPORT_ADDRESS_OF_FUNCTIONS, kAddressOfFunctionsLabel, "AddressOfFunctions"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfFunctions)},
-    {{IDC_EXPORT_ADDRESS_OF_NAMES, kAddressOfNamesLabel, "AddressOfNames"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfNames)},
-    {{IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS, kAddressOfNameOrdinalsLabel, "AddressOfNameOrdinals"},
-     offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfNameOrdinals)},
-}};
-
-// The tenth field: the string that Name leads to, in a 16-unit field.
-inline constexpr WindowField kExportModuleName = {IDC_EXPORT_MODULE_NAME, kModuleNameLabel,
-                                                  "ModuleName"};
+constexpr size_t kExportFieldCount = 10;
 
 // The ten fields as a reader meets them in the window: the left column from
-// the top (the module name last), then the right one.
-inline constexpr std::array<int, kExportDirectoryTextCount + 1> kExportFieldReadingOrder = {
-    IDC_EXPORT_CHARACTERISTICS,
-    IDC_EXPORT_TIME_DATE_STAMP,
-    IDC_EXPORT_BASE,
-    IDC_EXPORT_NAME,
-    IDC_EXPORT_MODULE_NAME,
-    IDC_EXPORT_NUMBER_OF_FUNCTIONS,
-    IDC_EXPORT_NUMBER_OF_NAMES,
-    IDC_EXPORT_ADDRESS_OF_FUNCTIONS,
-    IDC_EXPORT_ADDRESS_OF_NAMES,
-    IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS,
-};
+// the top, then the right one (res/exports.rc keeps the same order). Nine
+// are numbers of IMAGE_EXPORT_DIRECTORY, each "%08lX"; the module name is the
+// string that Name leads to, in a 16-unit field.
+inline constexpr std::array<WindowField, kExportFieldCount> kExportFields = {{
+    {IDC_EXPORT_CHARACTERISTICS,
+     kCharacteristicsText,
+     "Characteristics",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, Characteristics)}},
+    {IDC_EXPORT_TIME_DATE_STAMP,
+     kExportTimeDateStampLabel,
+     "TimeDateStamp",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, TimeDateStamp)}},
+    {IDC_EXPORT_BASE, kBaseLabel, "Base", {offsetof(pe::IMAGE_EXPORT_DIRECTORY, Base)}},
+    {IDC_EXPORT_NAME, kNameRvaLabel, "Name", {offsetof(pe::IMAGE_EXPORT_DIRECTORY, Name)}},
+    {IDC_EXPORT_MODULE_NAME,
+     kModuleNameLabel,
+     "ModuleName",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, Name), 32, 8, true}},
+    {IDC_EXPORT_NUMBER_OF_FUNCTIONS,
+     kNumberOfFunctionsLabel,
+     "NumberOfFunctions",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, NumberOfFunctions)}},
+    {IDC_EXPORT_NUMBER_OF_NAMES,
+     kNumberOfNamesLabel,
+     "NumberOfNames",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, NumberOfNames)}},
+    {IDC_EXPORT_ADDRESS_OF_FUNCTIONS,
+     kAddressOfFunctionsLabel,
+     "AddressOfFunctions",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfFunctions)}},
+    {IDC_EXPORT_ADDRESS_OF_NAMES,
+     kAddressOfNamesLabel,
+     "AddressOfNames",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfNames)}},
+    {IDC_EXPORT_ADDRESS_OF_NAME_ORDINALS,
+     kAddressOfNameOrdinalsLabel,
+     "AddressOfNameOrdinals",
+     {offsetof(pe::IMAGE_EXPORT_DIRECTORY, AddressOfNameOrdinals)}},
+}};
 
 constexpr size_t kExportColumnCount = 3;
 inline constexpr std::array<ListColumn, kExportColumnCount> kExportColumns = {{
@@ -72,26 +68,20 @@ inline constexpr std::array<ListColumn, kExportColumnCount> kExportColumns = {{
 
 struct ExportHeader {
     bool available = false;  // false: GetExportDirectory gave null, no texts
-    // As kExportDirectoryFields; a field that does not lie wholly in the file
-    // has an empty text.
-    std::array<FieldText, kExportDirectoryTextCount> directory;
-    // The module name, or "-" when it cannot be read.
-    FieldText moduleName;
+    // As kExportFields. A number that does not lie wholly in the file has an
+    // empty text; the module name is "-" when Name cannot be read.
+    std::array<FieldText, kExportFieldCount> fields;
 };
 
-ExportHeader BuildExportHeader(const ImageBytes& image);
-// The same for an export directory at `directory` (a place in the file, or
-// null for none), wherever it was found.
-ExportHeader BuildExportHeaderAt(const ImageBytes& image, const uint8_t* directory);
-// The same through a translator the caller already built for the image.
-ExportHeader BuildExportHeaderAt(const RvaTranslator& translator, const uint8_t* directory);
+ExportHeader BuildExportHeader(const PeImage& image);
+// The text of the field in control `controlId` (one of kExportFields).
+const std::u16string& ExportFieldText(const ExportHeader& header, int controlId);
 
-// One exported function: ordinal ("%04lX" of Base + index, wrapping at 2^32),
-// RVA ("%08lX") and name (100-unit field) or "-".
+// One exported function, in the order of kExportColumns: ordinal ("%04lX" of
+// Base + index, wrapping at 2^32), RVA ("%08lX") and name (100-unit field) or
+// "-".
 struct ExportRow {
-    std::u16string ordinal;
-    std::u16string rva;
-    std::u16string name;
+    std::array<std::u16string, kExportColumnCount> texts;
 };
 
 // Calls `add` once per non-empty address-table slot, in index order. The
@@ -100,10 +90,9 @@ struct ExportRow {
 // entry (in table order) holding its index; there is none without a readable
 // ordinal and name table. Time grows with the table sizes, not their product.
 // Every call gets the same record, filled anew; `add` may move its texts out.
-void ForEachExportRow(const ImageBytes& image, const std::function<void(ExportRow&&)>& add);
-void ForEachExportRowAt(const ImageBytes& image, const uint8_t* directory,
-                        const std::function<void(ExportRow&&)>& add);
-void ForEachExportRowAt(const RvaTranslator& translator, const uint8_t* directory,
-                        const std::function<void(ExportRow&&)>& add);
+void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add);
 
-std::vector<ExportRow> BuildExportRows(const ImageBytes& image);
+std::vector<ExportRow> BuildExportRows(const PeImage& image);
+
+// The export window's block: its fields, then its list.
+extern const WindowDescription kExportWindowDescription;

@@ -1,8 +1,5 @@
 #include "views/export_window.h"
 
-#include <array>
-#include <utility>
-
 #include "res/resource.h"
 #include "views/export_rows.h"
 #include "views/globals.h"
@@ -14,16 +11,15 @@ namespace {
 
 // Fills the ten fields, or shows the captionless message box when the image
 // has no export directory.
-void ShowExportHeader(HWND window) {
-    ExportHeader header = BuildExportHeader(ImageOf(g_Image));
+void ShowExportHeader(HWND window, const PeImage& image) {
+    ExportHeader header = BuildExportHeader(image);
     if (!header.available) {
         // The one box of the program that bears the system's default caption.
         MessageBoxW(window, WideText(kExportTableUnreadableMessage), nullptr, MB_OK);
         return;
     }
-    for (const FieldText& field : header.directory)
+    for (const FieldText& field : header.fields)
         SetDlgItemTextW(window, field.field.controlId, WideText(field.text));
-    SetDlgItemTextW(window, header.moduleName.field.controlId, WideText(header.moduleName.text));
 }
 
 void InitExportColumns(HWND window) {
@@ -33,14 +29,12 @@ void InitExportColumns(HWND window) {
 }
 
 // One row per exported function, straight from the row builder.
-void FillExportList(HWND window) {
+void FillExportList(HWND window, const PeImage& image) {
     HWND list = GetDlgItem(window, IDC_EXPORT_LIST);
     PauseRedraw(list);
     int rowNumber = 0;
-    ForEachExportRow(ImageOf(g_Image), [list, &rowNumber](ExportRow&& row) {
-        std::array<std::u16string, kExportColumnCount> texts = {
-            std::move(row.ordinal), std::move(row.rva), std::move(row.name)};
-        AppendListRow(list, rowNumber++, texts);
+    ForEachExportRow(image, [list, &rowNumber](ExportRow&& row) {
+        AppendListRow(list, rowNumber++, row.texts);
     });
     ResumeRedraw(list);
 }
@@ -49,11 +43,13 @@ void FillExportList(HWND window) {
 
 INT_PTR CALLBACK ExportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_INITDIALOG:
-            ShowExportHeader(window);
+        case WM_INITDIALOG: {
+            PeImage image = MakePeImage(ImageOf(g_Image));
+            ShowExportHeader(window, image);
             InitExportColumns(window);
-            FillExportList(window);
+            FillExportList(window, image);
             return TRUE;
+        }
         case WM_COMMAND:
             // Only "退出"; the cancel command of the Esc key leaves the window open.
             if (LOWORD(wParam) != IDC_CLOSE) return FALSE;

@@ -1,11 +1,13 @@
 #include "views/import_rows.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "views/ansi_text.h"
+#include "res/resource.h"
 #include "views/hex_text.h"
 
 namespace {
@@ -29,11 +31,10 @@ bool ReadDescriptor(const ImageBytes& image, const uint8_t* table, uint64_t inde
     return true;
 }
 
-ImportModuleRow MakeModuleRow(const RvaTranslator& translator, const ImportDescriptor& d) {
+ImportModuleRow MakeModuleRow(const PeImage& image, const ImportDescriptor& d) {
     ImportModuleRow row;
     row.descriptor = d;
-    row.texts[0] =
-        NameText(translator.image, TranslateRva(translator, d.name), kImportModuleNameField);
+    row.texts[0] = NameText(image.bytes, PlaceOfRva(image, d.name), kImportModuleNameField);
     row.texts[1] = Hex8(d.name);
     row.texts[2] = Hex8(d.timeDateStamp);
     row.texts[3] = Hex8(d.originalFirstThunk);
@@ -49,8 +50,8 @@ bool IsOrdinal(uint32_t value) {
 }
 
 // Fills every field of `row`, reusing the room its texts already have.
-void FillThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value, ThunkRow* row) {
-    const ImageBytes& image = translator.image;
+void FillThunkRow(const PeImage& pe, uint32_t rva, uint32_t value, ThunkRow* row) {
+    const ImageBytes& image = pe.bytes;
     row->rva = rva;
     row->value = value;
     AssignHexText(row->texts[0], rva, 8);
@@ -61,7 +62,7 @@ void FillThunkRow(const RvaTranslator& translator, uint32_t rva, uint32_t value,
         AssignPrefixedHex8(row->texts[3], u"Ord:", value & 0xFFFF);
         return;
     }
-    const uint8_t* hintName = TranslateRva(translator, value);
+    const uint8_t* hintName = PlaceOfRva(pe, value);
     if (hintName == nullptr) {
         row->kind = ThunkKind::kMemoryAddress;
         row->texts[2] = kNoNameText;
@@ -89,10 +90,10 @@ struct ThunkArray {
     uint32_t rva = 0;
 };
 
-ThunkArray ChooseThunkArray(const RvaTranslator& translator, const ImportDescriptor& d) {
+ThunkArray ChooseThunkArray(const PeImage& image, const ImportDescriptor& d) {
     ThunkArray array;
     array.rva = d.originalFirstThunk != 0 ? d.originalFirstThunk : d.firstThunk;
-    array.first = TranslateRva(translator, array.rva);
+    array.first = PlaceOfRva(image, array.rva);
     return array;
 }
 
@@ -105,57 +106,52 @@ bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t in
 
 }  // namespace
 
-void ForEachImportModuleRow(const RvaTranslator& translator,
+void ForEachImportModuleRow(const PeImage& image,
                             const std::function<void(const ImportModuleRow&)>& each) {
-    const uint8_t* table = GetImportDescriptors(translator);
+    const uint8_t* table = GetImportDescriptors(image);
     if (table == nullptr) return;
     ImportDescriptor d;
-    for (uint64_t index = 0; ReadDescriptor(translator.image, table, index, &d); ++index) {
+    for (uint64_t index = 0; ReadDescriptor(image.bytes, table, index, &d); ++index) {
         if (d.firstThunk == 0) break;  // only this field ends the table
-        each(MakeModuleRow(translator, d));
+        each(MakeModuleRow(image, d));
     }
 }
 
-std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator) {
+std::vector<ImportModuleRow> BuildImportModuleRows(const PeImage& image) {
     std::vector<ImportModuleRow> rows;
-    ForEachImportModuleRow(translator,
-                           [&rows](const ImportModuleRow& row) { rows.push_back(row); });
+    ForEachImportModuleRow(image, [&rows](const ImportModuleRow& row) { rows.push_back(row); });
     return rows;
 }
 
-std::vector<ImportModuleRow> BuildImportModuleRows(const ImageBytes& image) {
-    return BuildImportModuleRows(BuildRvaTranslator(image));
-}
-
-bool ForEachThunkRow(const RvaTranslator& translator, const ImportDescriptor& descriptor,
-                     size_t limit, const std::function<void(ThunkRow&)>& each) {
-    ThunkArray array = ChooseThunkArray(translator, descriptor);
+bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
+                     const std::function<void(ThunkRow&)>& each) {
+    ThunkArray array = ChooseThunkArray(image, descriptor);
     ThunkRow row;
     uint32_t value = 0;
     uint64_t index = 0;
-    for (; ReadLiveEntry(translator.image, array, index, &value); ++index) {
+    for (; ReadLiveEntry(image.bytes, array, index, &value); ++index) {
         if (index == limit) return false;
         // Entry RVAs wrap as 32-bit values, like the RVA they count from.
         uint32_t rva = static_cast<uint32_t>(array.rva + kThunkSize * index);
-        FillThunkRow(translator, rva, value, &row);
+        FillThunkRow(image, rva, value, &row);
         each(row);
     }
     return true;
 }
 
-bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
-                     size_t limit, std::vector<ThunkRow>* rows) {
-    return ForEachThunkRow(translator, descriptor, limit,
+bool AppendThunkRows(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
+                     std::vector<ThunkRow>* rows) {
+    return ForEachThunkRow(image, descriptor, limit,
                            [rows](ThunkRow& row) { rows->push_back(std::move(row)); });
 }
 
-std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow) {
+std::vector<ThunkRow> BuildThunkRows(const PeImage& image, uint32_t moduleRow) {
     std::vector<ThunkRow> rows;
     const uint8_t* table = GetImportDescriptors(image);
     ImportDescriptor d;
-    if (table == nullptr || !ReadDescriptor(image, table, moduleRow, &d) || d.firstThunk == 0)
+    if (table == nullptr || !ReadDescriptor(image.bytes, table, moduleRow, &d) || d.firstThunk == 0)
         return rows;
-    AppendThunkRows(BuildRvaTranslator(image), d, SIZE_MAX, &rows);
+    AppendThunkRows(image, d, SIZE_MAX, &rows);
     return rows;
 }
 
@@ -164,10 +160,10 @@ namespace {
 // One module's thunk rows within what is `left` of the limit, which goes down
 // by the rows handed out. With nothing left, a module with thunks gives none
 // and reports the cut; one without thunks is complete as it is.
-bool ThunkListWithin(const RvaTranslator& translator, const ImportDescriptor& descriptor,
-                     size_t* left, const std::function<void(ThunkRow&)>& each) {
+bool ThunkListWithin(const PeImage& image, const ImportDescriptor& descriptor, size_t* left,
+                     const std::function<void(ThunkRow&)>& each) {
     size_t given = 0;
-    bool whole = ForEachThunkRow(translator, descriptor, *left, [&](ThunkRow& row) {
+    bool whole = ForEachThunkRow(image, descriptor, *left, [&](ThunkRow& row) {
         ++given;
         each(row);
     });
@@ -177,14 +173,14 @@ bool ThunkListWithin(const RvaTranslator& translator, const ImportDescriptor& de
 
 }  // namespace
 
-bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
+bool ForEachThunkList(const PeImage& image, const std::vector<ImportModuleRow>& modules,
                       size_t limit, const ThunkListVisitor& list) {
     bool truncated = false;
     size_t left = limit;
     std::vector<ThunkRow> rows;
     for (size_t module = 0; module < modules.size(); ++module) {
         rows.clear();
-        bool whole = ThunkListWithin(translator, modules[module].descriptor, &left,
+        bool whole = ThunkListWithin(image, modules[module].descriptor, &left,
                                      [&rows](ThunkRow& row) { rows.push_back(std::move(row)); });
         truncated = truncated || !whole;
         list(module, rows, whole);
@@ -192,16 +188,67 @@ bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportM
     return truncated;
 }
 
-bool WalkThunkLists(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls) {
+bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls) {
     bool truncated = false;
     size_t left = limit;
     size_t index = 0;
-    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
         calls.begin(index++, module);
-        bool whole = ThunkListWithin(translator, module.descriptor, &left,
+        bool whole = ThunkListWithin(image, module.descriptor, &left,
                                      [&calls](ThunkRow& row) { calls.thunk(row); });
         truncated = truncated || !whole;
         calls.end(whole);
     });
     return truncated;
 }
+
+namespace {
+
+bool HasImportDescriptors(const PeImage& image) {
+    return GetImportDescriptors(image) != nullptr;
+}
+
+void ModuleTexts(const PeImage& image, const TextRowVisitor& each) {
+    ForEachImportModuleRow(image, [&each](const ImportModuleRow& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
+bool ThunkLists(const PeImage& image, size_t limit, const SubListCalls& calls) {
+    ThunkListCalls thunkCalls;
+    thunkCalls.begin = [&calls](size_t module, const ImportModuleRow& row) {
+        calls.begin(module, {row.texts.data(), row.texts.size()});
+    };
+    thunkCalls.thunk = [&calls](const ThunkRow& row) {
+        calls.row({row.texts.data(), row.texts.size()});
+    };
+    thunkCalls.end = calls.end;
+    return WalkThunkLists(image, limit, thunkCalls);
+}
+
+const WindowPart kImportParts[] = {
+    {.shape = PartShape::kList,
+     .jsonName = "modules",
+     .columns = kImportModuleColumns.data(),
+     .columnCount = kImportModuleColumns.size(),
+     .rows = ModuleTexts},
+    {.shape = PartShape::kSubLists,
+     .jsonName = "thunks",
+     .columns = kThunkColumns.data(),
+     .columnCount = kThunkColumns.size(),
+     .subLists = ThunkLists},
+};
+
+const WindowBlock kImportBlocks[] = {
+    {.title = kImportWindowTitle,
+     .jsonMember = "imports",
+     .shown = HasImportDescriptors,
+     .missingMessage = kNoImportTableMessage,
+     .parts = kImportParts,
+     .partCount = std::size(kImportParts)},
+};
+
+}  // namespace
+
+const WindowDescription kImportWindowDescription = {IDD_IMPORTS, kImportBlocks,
+                                                    std::size(kImportBlocks)};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_bytes.h"
-#include "image/rva_translator.h"
+#include "image/pe_image.h"
+#include "views/window_description.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
@@ -72,11 +72,10 @@ struct ThunkRow {
 // One row per descriptor, from the first up to the first zero FirstThunk or
 // the first descriptor that does not lie wholly in the file. The directory
 // entry's Size plays no part. Empty without a table.
-std::vector<ImportModuleRow> BuildImportModuleRows(const ImageBytes& image);
-std::vector<ImportModuleRow> BuildImportModuleRows(const RvaTranslator& translator);
+std::vector<ImportModuleRow> BuildImportModuleRows(const PeImage& image);
 // The same rows handed to `each` one at a time, for a caller that need not
 // hold them all.
-void ForEachImportModuleRow(const RvaTranslator& translator,
+void ForEachImportModuleRow(const PeImage& image,
                             const std::function<void(const ImportModuleRow&)>& each);
 
 // The thunk rows of module row `moduleRow` (a row BuildImportModuleRows gave):
@@ -85,19 +84,18 @@ void ForEachImportModuleRow(const RvaTranslator& translator,
 // Reads that descriptor directly, without walking the ones before it; a
 // descriptor not wholly in the file or with a zero FirstThunk, or an array
 // whose RVA does not translate, gives no rows.
-std::vector<ThunkRow> BuildThunkRows(const ImageBytes& image, uint32_t moduleRow);
+std::vector<ThunkRow> BuildThunkRows(const PeImage& image, uint32_t moduleRow);
 
-// For a caller going over many modules: one translator for all of them, and
-// at most `limit` rows appended to `rows`. Returns true when the array ended
-// within the limit (including an array with no rows), false when rows were
-// left out. The cost is linear in the rows appended.
-bool AppendThunkRows(const RvaTranslator& translator, const ImportDescriptor& descriptor,
-                     size_t limit, std::vector<ThunkRow>* rows);
+// For a caller going over many modules: at most `limit` rows appended to `rows`. Returns true when
+// the array ended within the limit (including an array with no rows), false when rows were left
+// out. The cost is linear in the rows appended.
+bool AppendThunkRows(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
+                     std::vector<ThunkRow>* rows);
 // The same rows handed to `each` one at a time, in one record filled anew for
 // each row, so that nothing grows with the array; `each` may move the texts
 // out.
-bool ForEachThunkRow(const RvaTranslator& translator, const ImportDescriptor& descriptor,
-                     size_t limit, const std::function<void(ThunkRow&)>& each);
+bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
+                     const std::function<void(ThunkRow&)>& each);
 
 // A walk over every module's thunk rows stops after this many rows in all: a
 // hostile import table can make billions of them, while the windows list one
@@ -111,7 +109,7 @@ constexpr size_t kThunkRowLimit = 1048576;
 // rows were left out. Holds one module's rows at a time.
 using ThunkListVisitor =
     std::function<void(size_t module, const std::vector<ThunkRow>& rows, bool whole)>;
-bool ForEachThunkList(const RvaTranslator& translator, const std::vector<ImportModuleRow>& modules,
+bool ForEachThunkList(const PeImage& image, const std::vector<ImportModuleRow>& modules,
                       size_t limit, const ThunkListVisitor& list);
 
 // The same walk over the module rows as ForEachImportModuleRow makes them,
@@ -123,4 +121,7 @@ struct ThunkListCalls {
     std::function<void(const ThunkRow& row)> thunk;
     std::function<void(bool whole)> end;
 };
-bool WalkThunkLists(const RvaTranslator& translator, size_t limit, const ThunkListCalls& calls);
+bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls);
+
+// The import window's block: the module list, then each module's thunk list.
+extern const WindowDescription kImportWindowDescription;

@@ -28,8 +28,7 @@ void InitThunkColumns(HWND window) {
 }
 
 // One row per descriptor of g_Image, or the message that there is no table.
-void FillImportList(HWND window) {
-    ImageBytes image = ImageOf(g_Image);
+void FillImportList(HWND window, const PeImage& image) {
     if (!HasImportTable(image)) {
         ShowMessage(window, kImportTableUnreadableMessage);
         return;
@@ -61,7 +60,7 @@ void FillThunkList(HWND window, int row) {
     int moduleRows =
         static_cast<int>(SendDlgItemMessageW(window, IDC_MODULE_LIST, LVM_GETITEMCOUNT, 0, 0));
     if (row < 0 || row >= moduleRows) return;
-    std::vector<ThunkRow> rows = BuildThunkRows(ImageOf(g_Image), static_cast<uint32_t>(row));
+    std::vector<ThunkRow> rows = BuildThunkRows(ImageOfWindow(window), static_cast<uint32_t>(row));
     PauseRedraw(list);
     for (size_t i = 0; i < rows.size(); ++i)
         AppendListRow(list, static_cast<int>(i), rows[i].texts);
@@ -73,8 +72,11 @@ INT_PTR CALLBACK ImportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_INITDIALOG:
             InitImportColumns(window);
             InitThunkColumns(window);
-            FillImportList(window);
+            FillImportList(window, KeepImageOfWindow(window));
             return TRUE;
+        case WM_DESTROY:
+            ReleaseImageOfWindow(window);
+            return FALSE;
         case WM_NOTIFY:
             OnNotify(window, wParam, lParam);
             return TRUE;

@@ -1,36 +1,85 @@
 #include "views/main_rows.h"
 
-#include "image/pe_headers.h"
-#include "views/hex_text.h"
+#include <iterator>
 
 namespace {
 
-// The header was found wholly inside the file, so every field read succeeds.
-FieldText ReadField(const ImageBytes& image, const uint8_t* header, const HeaderField& field) {
-    uint32_t value = 0;
-    if (field.bits == 16) {
-        uint16_t narrow = 0;
-        ReadU16At(image, header, field.offset, &narrow);
-        value = narrow;
-    } else {
-        ReadU32At(image, header, field.offset, &value);
-    }
-    return {field.field, HexText(value, field.digits)};
+template <size_t N>
+void ReadFields(const PeImage& image, const uint8_t* header,
+                const std::array<WindowField, N>& fields, std::array<FieldText, N>* texts) {
+    for (size_t i = 0; i < N; ++i)
+        (*texts)[i] = {fields[i], NumberFieldText(image.bytes, header, fields[i])};
 }
 
 }  // namespace
 
-HeaderSummary BuildHeaderSummary(const ImageBytes& image) {
+// The headers were found wholly inside the file, so every field read succeeds.
+HeaderSummary BuildHeaderSummary(const PeImage& image) {
     HeaderSummary summary;
-    if (const uint8_t* fileHeader = GetFileHeader(image)) {
-        summary.hasFileHeader = true;
-        for (size_t i = 0; i < kFileHeaderTextCount; ++i)
-            summary.fileHeader[i] = ReadField(image, fileHeader, kFileHeaderFields[i]);
-    }
-    if (const uint8_t* optionalHeader = GetOptionalHeader(image)) {
-        summary.hasOptionalHeader = true;
-        for (size_t i = 0; i < kOptionalHeaderTextCount; ++i)
-            summary.optionalHeader[i] = ReadField(image, optionalHeader, kOptionalHeaderFields[i]);
-    }
+    summary.hasFileHeader = image.fileHeader != nullptr;
+    if (summary.hasFileHeader)
+        ReadFields(image, image.fileHeader, kFileHeaderFields, &summary.fileHeader);
+    summary.hasOptionalHeader = image.optionalHeader != nullptr;
+    if (summary.hasOptionalHeader)
+        ReadFields(image, image.optionalHeader, kOptionalHeaderFields, &summary.optionalHeader);
     return summary;
 }
+
+namespace {
+
+bool HasFileHeader(const PeImage& image) {
+    return image.fileHeader != nullptr;
+}
+
+bool HasOptionalHeader(const PeImage& image) {
+    return image.optionalHeader != nullptr;
+}
+
+template <size_t N>
+void EachText(const PeImage& image, const uint8_t* header, const std::array<WindowField, N>& fields,
+              const TextRowVisitor& each) {
+    std::array<std::u16string, N> texts;
+    for (size_t i = 0; i < N; ++i) texts[i] = NumberFieldText(image.bytes, header, fields[i]);
+    each({texts.data(), N});
+}
+
+void FileHeaderTexts(const PeImage& image, const TextRowVisitor& each) {
+    EachText(image, image.fileHeader, kFileHeaderFields, each);
+}
+
+void OptionalHeaderTexts(const PeImage& image, const TextRowVisitor& each) {
+    EachText(image, image.optionalHeader, kOptionalHeaderFields, each);
+}
+
+const WindowPart kFileHeaderParts[] = {
+    {.shape = PartShape::kFields,
+     .fields = kFileHeaderFields.data(),
+     .fieldCount = kFileHeaderFields.size(),
+     .rows = FileHeaderTexts},
+};
+
+const WindowPart kOptionalHeaderParts[] = {
+    {.shape = PartShape::kFields,
+     .fields = kOptionalHeaderFields.data(),
+     .fieldCount = kOptionalHeaderFields.size(),
+     .rows = OptionalHeaderTexts},
+};
+
+const WindowBlock kMainBlocks[] = {
+    {.title = kFileHeaderHeading,
+     .jsonMember = "file_header",
+     .shown = HasFileHeader,
+     .missingMessage = kNoFileHeaderMessage,
+     .parts = kFileHeaderParts,
+     .partCount = std::size(kFileHeaderParts)},
+    {.title = kOptionalHeaderHeading,
+     .jsonMember = "optional_header",
+     .shown = HasOptionalHeader,
+     .missingMessage = kNoOptionalHeaderMessage,
+     .parts = kOptionalHeaderParts,
+     .partCount = std::size(kOptionalHeaderParts)},
+};
+
+}  // namespace
+
+const WindowDescription kMainWindowDescription = {IDD_MAIN, kMainBlocks, std::size(kMainBlocks)};

@@ -6,98 +6,92 @@
 #include <cstddef>
 #include <string>
 
-#include "image/image_bytes.h"
 #include "image/pe_format.h"
+#include "image/pe_image.h"
 #include "res/resource.h"
+#include "views/window_description.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
-
-struct HeaderField {
-    WindowField field;
-    size_t offset;  // within its header
-    int bits;       // 16 or 32, widened without sign
-    int digits;     // "%04lX" or "%08lX"
-};
 
 constexpr size_t kFileHeaderTextCount = 7;
 constexpr size_t kOptionalHeaderTextCount = 11;
 
 // In writing order, which is also the order of the dump.
-inline constexpr std::array<HeaderField, kFileHeaderTextCount> kFileHeaderFields = {{
-    {{IDC_MACHINE, kMachineLabel, "Machine"}, offsetof(pe::IMAGE_FILE_HEADER, Machine), 16, 4},
-    {{IDC_NUMBER_OF_SECTIONS, kNumberOfSectionsLabel, "NumberOfSections"},
-     offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections),
-     16,
-     4},
-    {{IDC_TIME_DATE_STAMP, kTimeDateStampLabel, "TimeDateStamp"},
-     offsetof(pe::IMAGE_FILE_HEADER, TimeDateStamp),
-     32,
-     8},
-    {{IDC_POINTER_TO_SYMBOL_TABLE, kPointerToSymbolTableLabel, "PointerToSymbolTable"},
-     offsetof(pe::IMAGE_FILE_HEADER, PointerToSymbolTable),
-     32,
-     8},
-    {{IDC_NUMBER_OF_SYMBOLS, kNumberOfSymbolsLabel, "NumberOfSymbols"},
-     offsetof(pe::IMAGE_FILE_HEADER, NumberOfSymbols),
-     32,
-     8},
-    {{IDC_SIZE_OF_OPTIONAL_HEADER, kSizeOfOptionalHeaderLabel, "SizeOfOptionalHeader"},
-     offsetof(pe::IMAGE_FILE_HEADER, SizeOfOptionalHeader),
-     16,
-     4},
-    {{IDC_CHARACTERISTICS, kFileCharacteristicsLabel, "Characteristics"},
-     offsetof(pe::IMAGE_FILE_HEADER, Characteristics),
-     16,
-     4},
+inline constexpr std::array<WindowField, kFileHeaderTextCount> kFileHeaderFields = {{
+    {IDC_MACHINE, kMachineLabel, "Machine", {offsetof(pe::IMAGE_FILE_HEADER, Machine), 16, 4}},
+    {IDC_NUMBER_OF_SECTIONS,
+     kNumberOfSectionsLabel,
+     "NumberOfSections",
+     {offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections), 16, 4}},
+    {IDC_TIME_DATE_STAMP,
+     kTimeDateStampLabel,
+     "TimeDateStamp",
+     {offsetof(pe::IMAGE_FILE_HEADER, TimeDateStamp), 32, 8}},
+    {IDC_POINTER_TO_SYMBOL_TABLE,
+     kPointerToSymbolTableLabel,
+     "PointerToSymbolTable",
+     {offsetof(pe::IMAGE_FILE_HEADER, PointerToSymbolTable), 32, 8}},
+    {IDC_NUMBER_OF_SYMBOLS,
+     kNumberOfSymbolsLabel,
+     "NumberOfSymbols",
+     {offsetof(pe::IMAGE_FILE_HEADER, NumberOfSymbols), 32, 8}},
+    {IDC_SIZE_OF_OPTIONAL_HEADER,
+     kSizeOfOptionalHeaderLabel,
+     "SizeOfOptionalHeader",
+     {offsetof(pe::IMAGE_FILE_HEADER, SizeOfOptionalHeader), 16, 4}},
+    {IDC_CHARACTERISTICS,
+     kFileCharacteristicsLabel,
+     "Characteristics",
+     {offsetof(pe::IMAGE_FILE_HEADER, Characteristics), 16, 4}},
 }};
 
 // Subsystem is 16 bits shown with eight digits and CheckSum 32 bits padded only
 // to four: the window has always shown them so.
-inline constexpr std::array<HeaderField, kOptionalHeaderTextCount> kOptionalHeaderFields = {{
-    {{IDC_ENTRY_POINT, kEntryPointLabel, "AddressOfEntryPoint"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, AddressOfEntryPoint),
-     32,
-     8},
-    {{IDC_IMAGE_BASE, kImageBaseLabel, "ImageBase"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, ImageBase),
-     32,
-     8},
-    {{IDC_BASE_OF_CODE, kBaseOfCodeLabel, "BaseOfCode"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, BaseOfCode),
-     32,
-     8},
-    {{IDC_BASE_OF_DATA, kBaseOfDataLabel, "BaseOfData"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, BaseOfData),
-     32,
-     8},
-    {{IDC_SIZE_OF_IMAGE, kSizeOfImageLabel, "SizeOfImage"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, SizeOfImage),
-     32,
-     8},
-    {{IDC_SIZE_OF_HEADERS, kSizeOfHeadersLabel, "SizeOfHeaders"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, SizeOfHeaders),
-     32,
-     8},
-    {{IDC_SECTION_ALIGNMENT, kSectionAlignmentLabel, "SectionAlignment"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, SectionAlignment),
-     32,
-     8},
-    {{IDC_FILE_ALIGNMENT, kFileAlignmentLabel, "FileAlignment"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, FileAlignment),
-     32,
-     8},
-    {{IDC_SUBSYSTEM, kSubsystemLabel, "Subsystem"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, Subsystem),
-     16,
-     8},
-    {{IDC_CHECKSUM, kCheckSumLabel, "CheckSum"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, CheckSum),
-     32,
-     4},
-    {{IDC_DLL_CHARACTERISTICS, kDllCharacteristicsLabel, "DllCharacteristics"},
-     offsetof(pe::IMAGE_OPTIONAL_HEADER32, DllCharacteristics),
-     16,
-     4},
+inline constexpr std::array<WindowField, kOptionalHeaderTextCount> kOptionalHeaderFields = {{
+    {IDC_ENTRY_POINT,
+     kEntryPointLabel,
+     "AddressOfEntryPoint",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, AddressOfEntryPoint), 32, 8}},
+    {IDC_IMAGE_BASE,
+     kImageBaseLabel,
+     "ImageBase",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, ImageBase), 32, 8}},
+    {IDC_BASE_OF_CODE,
+     kBaseOfCodeLabel,
+     "BaseOfCode",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, BaseOfCode), 32, 8}},
+    {IDC_BASE_OF_DATA,
+     kBaseOfDataLabel,
+     "BaseOfData",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, BaseOfData), 32, 8}},
+    {IDC_SIZE_OF_IMAGE,
+     kSizeOfImageLabel,
+     "SizeOfImage",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, SizeOfImage), 32, 8}},
+    {IDC_SIZE_OF_HEADERS,
+     kSizeOfHeadersLabel,
+     "SizeOfHeaders",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, SizeOfHeaders), 32, 8}},
+    {IDC_SECTION_ALIGNMENT,
+     kSectionAlignmentLabel,
+     "SectionAlignment",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, SectionAlignment), 32, 8}},
+    {IDC_FILE_ALIGNMENT,
+     kFileAlignmentLabel,
+     "FileAlignment",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, FileAlignment), 32, 8}},
+    {IDC_SUBSYSTEM,
+     kSubsystemLabel,
+     "Subsystem",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, Subsystem), 16, 8}},
+    {IDC_CHECKSUM,
+     kCheckSumLabel,
+     "CheckSum",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, CheckSum), 32, 4}},
+    {IDC_DLL_CHARACTERISTICS,
+     kDllCharacteristicsLabel,
+     "DllCharacteristics",
+     {offsetof(pe::IMAGE_OPTIONAL_HEADER32, DllCharacteristics), 16, 4}},
 }};
 
 struct HeaderSummary {
@@ -107,4 +101,7 @@ struct HeaderSummary {
     std::array<FieldText, kOptionalHeaderTextCount> optionalHeader;  // as kOptionalHeaderFields
 };
 
-HeaderSummary BuildHeaderSummary(const ImageBytes& image);
+HeaderSummary BuildHeaderSummary(const PeImage& image);
+
+// The main window's two blocks: the file header, then the optional header.
+extern const WindowDescription kMainWindowDescription;

@@ -31,18 +31,38 @@ void WriteFields(HWND window, const std::array<FieldText, N>& texts) {
 }
 
 template <size_t N>
-void EmptyFields(HWND window, const std::array<HeaderField, N>& fields) {
-    for (const HeaderField& field : fields)
-        SendDlgItemMessageW(window, field.field.controlId, WM_SETTEXT, 0, 0);
+void EmptyFields(HWND window, const std::array<WindowField, N>& fields) {
+    for (const WindowField& field : fields)
+        SendDlgItemMessageW(window, field.controlId, WM_SETTEXT, 0, 0);
 }
 
 // Empties the fields of each header that g_Image's file lacks (optional
 // header first, then file header), so that none of them goes on showing what
 // an earlier file put there.
-void EmptyMissingHeaderFields(HWND window) {
-    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
+void EmptyMissingHeaderFields(HWND window, const HeaderSummary& summary) {
     if (!summary.hasOptionalHeader) EmptyFields(window, kOptionalHeaderFields);
     if (!summary.hasFileHeader) EmptyFields(window, kFileHeaderFields);
+}
+
+// The header texts of g_Image, read from one image value.
+HeaderSummary SummaryOfGImage() {
+    return BuildHeaderSummary(MakePeImage(ImageOf(g_Image)));
+}
+
+void ShowFileHeaderOf(HWND window, const HeaderSummary& summary) {
+    if (!summary.hasFileHeader) {
+        ShowMessage(window, kNoFileHeaderMessage);
+        return;
+    }
+    WriteFields(window, summary.fileHeader);
+}
+
+void ShowOptionalHeaderOf(HWND window, const HeaderSummary& summary) {
+    if (!summary.hasOptionalHeader) {
+        ShowMessage(window, kNoOptionalHeaderMessage);
+        return;
+    }
+    WriteFields(window, summary.optionalHeader);
 }
 
 void OnInitDialog(HWND window) {
@@ -73,9 +93,10 @@ int LoadChosenFile(HWND window) {
         return 0;
     }
     EnableImageControls(window, 1);
-    ShowFileHeader(window);
-    ShowOptionalHeader(window);
-    EmptyMissingHeaderFields(window);
+    HeaderSummary summary = SummaryOfGImage();
+    ShowFileHeaderOf(window, summary);
+    ShowOptionalHeaderOf(window, summary);
+    EmptyMissingHeaderFields(window, summary);
     return 1;
 }
 
@@ -134,21 +155,11 @@ int ChooseFile(HWND window) {
 }
 
 void ShowFileHeader(HWND window) {
-    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
-    if (!summary.hasFileHeader) {
-        ShowMessage(window, kNoFileHeaderMessage);
-        return;
-    }
-    WriteFields(window, summary.fileHeader);
+    ShowFileHeaderOf(window, SummaryOfGImage());
 }
 
 void ShowOptionalHeader(HWND window) {
-    HeaderSummary summary = BuildHeaderSummary(ImageOf(g_Image));
-    if (!summary.hasOptionalHeader) {
-        ShowMessage(window, kNoOptionalHeaderMessage);
-        return;
-    }
-    WriteFields(window, summary.optionalHeader);
+    ShowOptionalHeaderOf(window, SummaryOfGImage());
 }
 
 void EnableImageControls(HWND window, int enable) {

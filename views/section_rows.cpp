@@ -1,11 +1,12 @@
 #include "views/section_rows.h"
 
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "image/pe_format.h"
-#include "image/section_table.h"
 #include "views/ansi_text.h"
+#include "res/resource.h"
 #include "views/hex_text.h"
 
 namespace {
@@ -31,26 +32,52 @@ std::u16string SectionNameText(const ImageBytes& image, const uint8_t* header) {
 
 }  // namespace
 
-void ForEachSectionRow(const ImageBytes& image, const std::function<void(SectionRow&)>& each) {
-    SectionTable table = GetSectionTable(image);
+void ForEachSectionRow(const PeImage& image, const std::function<void(SectionRow&)>& each) {
     SectionRow row;
-    for (uint32_t i = 0; i < table.count; ++i) {
+    for (uint32_t i = 0; i < image.sections.count; ++i) {
         // The table holds only headers that lie wholly in the file, so every
         // read below succeeds.
-        const uint8_t* header = GetSectionHeader(image, table, i);
-        row.texts[0] = SectionNameText(image, header);
+        const uint8_t* header = GetSectionHeader(image.bytes, image.sections, i);
+        row.texts[0] = SectionNameText(image.bytes, header);
         for (size_t column = 1; column < kSectionColumnCount; ++column) {
             uint32_t value = 0;
-            ReadU32At(image, header, kNumberOffsets[column - 1], &value);
+            ReadU32At(image.bytes, header, kNumberOffsets[column - 1], &value);
             AssignHexText(row.texts[column], value, 8);
         }
         each(row);
     }
 }
 
-std::vector<SectionRow> BuildSectionRows(const ImageBytes& image) {
+std::vector<SectionRow> BuildSectionRows(const PeImage& image) {
     std::vector<SectionRow> rows;
-    rows.reserve(GetSectionTable(image).count);
+    rows.reserve(image.sections.count);
     ForEachSectionRow(image, [&rows](SectionRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }
+
+namespace {
+
+void SectionTexts(const PeImage& image, const TextRowVisitor& each) {
+    ForEachSectionRow(image, [&each](SectionRow& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
+const WindowPart kSectionParts[] = {
+    {.shape = PartShape::kList,
+     .columns = kSectionColumns.data(),
+     .columnCount = kSectionColumns.size(),
+     .rows = SectionTexts},
+};
+
+const WindowBlock kSectionBlocks[] = {
+    {.title = kSectionWindowTitle,
+     .jsonMember = "sections",
+     .parts = kSectionParts,
+     .partCount = std::size(kSectionParts)},
+};
+
+}  // namespace
+
+const WindowDescription kSectionWindowDescription = {IDD_SECTIONS, kSectionBlocks,
+                                                     std::size(kSectionBlocks)};

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_bytes.h"
+#include "image/pe_image.h"
+#include "views/window_description.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
@@ -29,8 +30,11 @@ struct SectionRow {
     std::array<std::u16string, kSectionColumnCount> texts;  // in column order
 };
 
-// One row per header that GetSectionTable gives; none without a file header.
-std::vector<SectionRow> BuildSectionRows(const ImageBytes& image);
+// One row per header of the image's section table (GetSectionTable); none without a file header.
+std::vector<SectionRow> BuildSectionRows(const PeImage& image);
 // The same rows handed to `each` one at a time, in one record filled anew for
 // each row; `each` may move the texts out.
-void ForEachSectionRow(const ImageBytes& image, const std::function<void(SectionRow&)>& each);
+void ForEachSectionRow(const PeImage& image, const std::function<void(SectionRow&)>& each);
+
+// The section table window's block: its list.
+extern const WindowDescription kSectionWindowDescription;

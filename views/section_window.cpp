@@ -17,8 +17,8 @@ void InitSectionColumns(HWND window) {
 }
 
 // One row per section header of g_Image, in table order.
-void FillSectionList(HWND window) {
-    std::vector<SectionRow> rows = BuildSectionRows(ImageOf(g_Image));
+void FillSectionList(HWND window, const PeImage& image) {
+    std::vector<SectionRow> rows = BuildSectionRows(image);
     HWND list = GetDlgItem(window, IDC_SECTION_LIST);
     PauseRedraw(list);
     for (size_t i = 0; i < rows.size(); ++i)
@@ -34,7 +34,7 @@ INT_PTR CALLBACK SectionDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             InitSectionColumns(window);
-            FillSectionList(window);
+            FillSectionList(window, MakePeImage(ImageOf(g_Image)));
             return TRUE;
         case WM_CLOSE:
             EndDialog(window, 0);

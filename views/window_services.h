@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "image/pe_image.h"
 #include "views/wide_text.h"
 
 // A modal box owned by `owner` with one OK button and the caption "消息".
@@ -12,3 +13,10 @@ void ShowMessage(HWND owner, const char16_t* text);
 // Runs template `templateId` with `proc` as a modal dialog owned by `owner`,
 // with initial parameter 0, until it ends; its result is not used.
 void OpenModalWindow(HWND owner, int templateId, DLGPROC proc);
+
+// The image value of g_Image that a window made as it opened and keeps until
+// it is destroyed, for what it does after its first fill: g_Image cannot change
+// while a modal window is open, so the sections are indexed once per opening.
+const PeImage& KeepImageOfWindow(HWND window);  // at WM_INITDIALOG
+const PeImage& ImageOfWindow(HWND window);      // an empty value before that
+void ReleaseImageOfWindow(HWND window);         // at WM_DESTROY

@@ -1,7 +1,7 @@
 // Prints what the export window shows for each file named on the command
 // line, as tab-separated UTF-8 lines:
 //   FILE <path> <exports | no-exports | not-pe | unreadable> <PE32 | PE32+ | ->
-//   FIELD <field name> <text>     (the nine directory fields, then ModuleName)
+//   FIELD <field name> <text>     (the ten fields, in the window's reading order)
 //   ROW <ordinal> <rva> <name>    (one per list row, in list order)
 // The directory is the one the file's own Magic places: the window always
 // reads the PE32 layout, which for a PE32+ file finds its heap-commit size
@@ -13,30 +13,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/data_directory.h"
 #include "image/mapped_image.h"
+#include "image/pe_format.h"
 #include "image/pe_headers.h"
-#include "image/rva_translator.h"
+#include "image/pe_image.h"
 #include "views/ansi_text.h"
 #include "views/export_rows.h"
 #include "views/hex_text.h"
 
 namespace {
 
-constexpr uint16_t kPe32PlusMagic = 0x20B;
 constexpr uint64_t kPe32PlusDataDirectory = 112;  // optional-header offset
 
-bool IsPe32Plus(const ImageBytes& bytes) {
-    uint16_t magic = 0;
-    return ReadU16At(bytes, GetOptionalHeader(bytes), 0, &magic) && magic == kPe32PlusMagic;
-}
-
-const uint8_t* ExportDirectoryByMagic(const ImageBytes& bytes) {
-    if (!IsPe32Plus(bytes)) return GetExportDirectory(bytes);
-    uint32_t rva = 0;
-    if (!ReadU32At(bytes, GetOptionalHeader(bytes), kPe32PlusDataDirectory, &rva) || rva == 0)
-        return nullptr;
-    return RvaToPointer(GetNtHeaders(bytes), bytes, rva);
+// Takes a PE32+ file's optional header as far on as its layout moves the data
+// directory: the entries are then read where the file's own Magic places
+// them, and every other reading is the window's.
+void UseThePe32PlusDataDirectory(PeImage* image) {
+    image->optionalHeader = PlaceAt(image->bytes, image->optionalHeader,
+                                    kPe32PlusDataDirectory - pe::kOptionalHeaderFixedPart, 0);
 }
 
 void PrintFile(const char* path) {
@@ -46,19 +40,19 @@ void PrintFile(const char* path) {
         return;
     }
     ImageBytes bytes = ImageOf(image);
-    const uint8_t* directory = ExportDirectoryByMagic(bytes);
-    ExportHeader header = BuildExportHeaderAt(bytes, directory);
+    PeImage value = MakePeImage(bytes);
+    bool pe32Plus = HasPe32PlusMagic(value);
+    if (pe32Plus) UseThePe32PlusDataDirectory(&value);
+    ExportHeader header = BuildExportHeader(value);
     const char* state = !IsPeImage(bytes) ? "not-pe" : header.available ? "exports" : "no-exports";
-    const char* layout = !IsPeImage(bytes) ? "-" : IsPe32Plus(bytes) ? "PE32+" : "PE32";
+    const char* layout = !IsPeImage(bytes) ? "-" : pe32Plus ? "PE32+" : "PE32";
     std::printf("FILE\t%s\t%s\t%s\n", path, state, layout);
     if (header.available) {
-        for (const FieldText& field : header.directory)
+        for (const FieldText& field : header.fields)
             std::printf("FIELD\t%s\t%s\n", field.field.jsonName, Utf8Of(field.text).c_str());
-        std::printf("FIELD\t%s\t%s\n", header.moduleName.field.jsonName,
-                    Utf8Of(header.moduleName.text).c_str());
-        ForEachExportRowAt(bytes, directory, [](const ExportRow& row) {
-            std::printf("ROW\t%s\t%s\t%s\n", Utf8Of(row.ordinal).c_str(), Utf8Of(row.rva).c_str(),
-                        Utf8Of(row.name).c_str());
+        ForEachExportRow(value, [](const ExportRow& row) {
+            std::printf("ROW\t%s\t%s\t%s\n", Utf8Of(row.texts[0]).c_str(),
+                        Utf8Of(row.texts[1]).c_str(), Utf8Of(row.texts[2]).c_str());
         });
     }
     CloseMappedImage(&image);

@@ -63,19 +63,19 @@ void PrintFile(const std::string& path) {
         CloseMappedImage(&mapped);
         return;
     }
-    const uint8_t* table = GetImportDescriptors(image);
+    PeImage value = MakePeImage(image);
+    const uint8_t* table = GetImportDescriptors(value);
     std::printf("table\t%d\n", table != nullptr ? 1 : 0);
     size_t tableOffset = 0;
     OffsetInImage(image, table, &tableOffset);
 
-    RvaTranslator translator = BuildRvaTranslator(image);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(value);
     for (size_t row = 0; row < modules.size(); ++row) {
         std::printf("module\t%zu\t%zu", row,
                     tableOffset + sizeof(pe::IMAGE_IMPORT_DESCRIPTOR) * row);
         PrintTexts(modules[row].texts);
     }
-    ForEachThunkList(translator, modules, kThunkRowLimit,
+    ForEachThunkList(value, modules, kThunkRowLimit,
                      [](size_t row, const std::vector<ThunkRow>& thunks, bool whole) {
                          for (const ThunkRow& thunk : thunks) {
                              std::printf("thunk\t%zu", row);

@@ -39,7 +39,8 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-void PrintRows(const ImageBytes& image) {
+void PrintRows(const ImageBytes& bytes) {
+    PeImage image = MakePeImage(bytes);
     std::vector<SectionRow> rows = BuildSectionRows(image);
     for (size_t i = 0; i < rows.size(); ++i) {
         std::printf("section\t%zu\t%s", i, Escaped(Utf8Of(rows[i].texts[0])).c_str());
@@ -49,7 +50,7 @@ void PrintRows(const ImageBytes& image) {
     }
     DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
     std::printf("optional_header\t%d\n", texts.hasOptionalHeader ? 1 : 0);
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i)
         std::printf("data_directory\t%zu\t%s\t%s\n", i, Utf8Of(texts.rva[i]).c_str(),
                     Utf8Of(texts.size[i]).c_str());
     std::printf("export_table\t%d\n", HasExportTable(image) ? 1 : 0);

@@ -12,7 +12,7 @@ namespace {
 TEST(DataDirectoryTexts, SixteenPairsInEntryOrderFromOffset96) {
     PeBuilder pe = MakePe();
     for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0xA0000000 + 0x1000 * i, 0x10 + i);
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(pe));
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
     ASSERT_TRUE(texts.hasOptionalHeader);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(texts.rva[i], Hex8(0xA0000000 + 0x1000 * i)) << i;
@@ -23,7 +23,7 @@ TEST(DataDirectoryTexts, SixteenPairsInEntryOrderFromOffset96) {
 }
 
 TEST(DataDirectoryTexts, ZeroEntryShowsEightZerosInBothFields) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(MakePe()));
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(MakePe())));
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(texts.rva[i], u"00000000") << i;
         EXPECT_EQ(texts.size[i], u"00000000") << i;
@@ -38,7 +38,7 @@ TEST(DataDirectoryTexts, AllSixteenShownWhateverNumberOfRvaAndSizesSays) {
     SetSizeOfOptionalHeader(pe, 112);
     SetDirectory(pe, 0, 0x4000, 0x50);
     AddSection(pe, {".text", 0x1234, 0x1000, 0x200, 0x400, 0x60000020});
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(pe));
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
     EXPECT_EQ(texts.rva[0], u"00004000");
     EXPECT_EQ(texts.size[0], u"00000050");
     EXPECT_EQ(texts.rva[2], u"7865742E");   // ".tex"
@@ -66,7 +66,7 @@ TEST(DataDirectoryTexts, Pe32PlusIsReadAtPe32Offsets) {
     Put32(pe, oh + 112, 0x5000);  // DataDirectory[0]
     Put32(pe, oh + 116, 0x80);
     Put32(pe, oh + 232, 0x9ABC);  // DataDirectory[15], past the PE32 directory
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(ImageOf(pe));
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
     EXPECT_EQ(texts.rva[0], u"00002000");
     EXPECT_EQ(texts.size[0], u"00000001");
     EXPECT_EQ(texts.rva[1], u"00000000");
@@ -90,7 +90,7 @@ TEST(DataDirectoryTexts, ValueNotWhollyInTheFileIsEmpty) {
         for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0x100 + i, 0x200 + i);
         ImageBytes image = ImageOf(pe);
         image.length = OptionalHeaderOffset(pe) + 96 + c.directoryBytes;
-        DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+        DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
         ASSERT_TRUE(texts.hasOptionalHeader) << c.directoryBytes;
         for (int value = 0; value < 32; ++value) {
             const std::u16string& text = value % 2 ? texts.size[value / 2] : texts.rva[value / 2];
@@ -109,16 +109,16 @@ TEST(DataDirectoryTexts, WithoutAnOptionalHeaderEverythingIsEmptyAndNoTableOpens
     SetDirectory(pe, 0, 0x1000, 0x40);
     SetDirectory(pe, 1, 0x1100, 0x14);
     ImageBytes image = ImageOf(pe);
-    ASSERT_TRUE(HasExportTable(image));
-    ASSERT_TRUE(HasImportTable(image));
+    ASSERT_TRUE(HasExportTable(MakePeImage(image)));
+    ASSERT_TRUE(HasImportTable(MakePeImage(image)));
 
     image.length = OptionalHeaderOffset(pe) + 95;
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
     EXPECT_FALSE(texts.hasOptionalHeader);
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(texts.rva[i].empty() && texts.size[i].empty()) << i;
-    EXPECT_FALSE(HasExportTable(image));
-    EXPECT_FALSE(HasImportTable(image));
-    EXPECT_FALSE(BuildDataDirectoryTexts(ImageBytes{}).hasOptionalHeader);
+    EXPECT_FALSE(HasExportTable(MakePeImage(image)));
+    EXPECT_FALSE(HasImportTable(MakePeImage(image)));
+    EXPECT_FALSE(BuildDataDirectoryTexts(MakePeImage(ImageBytes{})).hasOptionalHeader);
 }
 
 struct TableCase {
@@ -144,9 +144,9 @@ TEST(DataDirectoryTexts, TableOpensOnlyWhenItsEntryLeadsIntoASection) {
         SetDirectory(pe, 0, c.exportRva, c.exportSize);
         SetDirectory(pe, 1, c.importRva, c.importSize);
         ImageBytes image = ImageOf(pe);
-        EXPECT_EQ(HasExportTable(image), c.hasExport) << c.label;
-        EXPECT_EQ(HasImportTable(image), c.hasImport) << c.label;
-        DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+        EXPECT_EQ(HasExportTable(MakePeImage(image)), c.hasExport) << c.label;
+        EXPECT_EQ(HasImportTable(MakePeImage(image)), c.hasImport) << c.label;
+        DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
         EXPECT_EQ(texts.rva[0], Hex8(c.exportRva)) << c.label;
         EXPECT_EQ(texts.size[0], Hex8(c.exportSize)) << c.label;
         EXPECT_EQ(texts.rva[1], Hex8(c.importRva)) << c.label;

@@ -12,13 +12,13 @@ size_t OffsetOf(const PeBuilder& pe, const uint8_t* at) {
 }
 
 TEST(GetDirectoryData, NullForAnImageThatIsNotPe) {
-    EXPECT_EQ(GetDirectoryData(ImageBytes{}, 0), nullptr);
+    EXPECT_EQ(GetDirectoryData(MakePeImage(ImageBytes{}), 0), nullptr);
     PeBuilder pe = MakePe();
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
     SetDirectory(pe, 0, 0x1010, 0);
-    EXPECT_NE(GetExportDirectory(ImageOf(pe)), nullptr);
+    EXPECT_NE(GetExportDirectory(MakePeImage(ImageOf(pe))), nullptr);
     Put8(pe, 0, 'Z');
-    EXPECT_EQ(GetExportDirectory(ImageOf(pe)), nullptr);
+    EXPECT_EQ(GetExportDirectory(MakePeImage(ImageOf(pe))), nullptr);
 }
 
 TEST(GetDirectoryData, UsesVirtualAddressAloneAndFixedPlaces) {
@@ -29,9 +29,9 @@ TEST(GetDirectoryData, UsesVirtualAddressAloneAndFixedPlaces) {
     SetDirectory(pe, 1, 0, 0x100);                // VirtualAddress 0 is missing
     SetDirectory(pe, 2, 0x9000, 0x10);            // in no section
     ImageBytes image = ImageOf(pe);
-    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(image)), 0x410u);
-    EXPECT_EQ(GetImportDescriptors(image), nullptr);
-    EXPECT_EQ(GetDirectoryData(image, 2), nullptr);
+    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(MakePeImage(image))), 0x410u);
+    EXPECT_EQ(GetImportDescriptors(MakePeImage(image)), nullptr);
+    EXPECT_EQ(GetDirectoryData(MakePeImage(image), 2), nullptr);
 }
 
 TEST(GetDirectoryData, Pe32PlusIsReadAtPe32Offsets) {
@@ -41,8 +41,8 @@ TEST(GetDirectoryData, Pe32PlusIsReadAtPe32Offsets) {
     Put32(pe, OptionalHeaderOffset(pe) + 96, 0x1020);   // entry 0 at PE32 place
     Put32(pe, OptionalHeaderOffset(pe) + 104, 0x1040);  // entry 1
     ImageBytes image = ImageOf(pe);
-    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(image)), 0x420u);
-    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(image)), 0x440u);
+    EXPECT_EQ(OffsetOf(pe, GetExportDirectory(MakePeImage(image))), 0x420u);
+    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(MakePeImage(image))), 0x440u);
 }
 
 TEST(GetDirectoryData, EntryFieldMustLieWhollyInTheFile) {
@@ -58,8 +58,8 @@ TEST(GetDirectoryData, EntryFieldMustLieWhollyInTheFile) {
     uint64_t entry1 = DirectoryEntryOffset(pe, 1);
     Put32(pe, entry1, 0x10);
     Resize(pe, entry1 + 4);  // entry 1's VirtualAddress ends at the end of the file
-    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(ImageOf(pe))), 0x10u);
-    EXPECT_EQ(GetDirectoryData(ImageBytes{pe.bytes.data(), entry1 + 3}, 1), nullptr);
+    EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(MakePeImage(ImageOf(pe)))), 0x10u);
+    EXPECT_EQ(GetDirectoryData(MakePeImage(ImageBytes{pe.bytes.data(), entry1 + 3}), 1), nullptr);
 }
 
 // VirtualAddress 0 means "no table", even when a section begins at RVA 0 and
@@ -71,7 +71,7 @@ TEST(GetDirectoryData, VirtualAddressZeroIsNoTableEvenWhenASectionHoldsRvaZero) 
     SetDirectory(pe, pe::kDirectoryExport, 0, 0x28);
     SetDirectory(pe, pe::kDirectoryImport, 0, 0x14);
     SetDirectory(pe, 2, 0x10, 0x10);  // the same section does lead RVA 0x10 to its data
-    ImageBytes image = ImageOf(pe);
+    PeImage image = MakePeImage(ImageOf(pe));
     EXPECT_EQ(OffsetOf(pe, GetDirectoryData(image, 2)), 0x410u);
     EXPECT_EQ(GetDirectoryData(image, pe::kDirectoryExport), nullptr);
     EXPECT_EQ(GetDirectoryData(image, pe::kDirectoryImport), nullptr);

@@ -293,9 +293,9 @@ TEST(DumpChangedFile, UnchangedFilesDumpAsUsual) {
         for (bool json : {false, true}) {
             std::ostringstream direct;
             if (json)
-                WriteJsonDump(ImageOf(pe), kThunkRowLimit, direct);
+                WriteJsonDump(MakePeImage(ImageOf(pe)), kThunkRowLimit, direct);
             else
-                WriteTextDump(ImageOf(pe), kThunkRowLimit, direct);
+                WriteTextDump(MakePeImage(ImageOf(pe)), kThunkRowLimit, direct);
             RunResult result = RunCommand(json ? std::vector<std::string>{"--json", file.path}
                                                : std::vector<std::string>{file.path});
             EXPECT_EQ(result.status, kExitDone);
@@ -304,7 +304,7 @@ TEST(DumpChangedFile, UnchangedFilesDumpAsUsual) {
         }
     }
     std::ostringstream longJson;
-    WriteJsonDump(ImageOf(LongDump()), kThunkRowLimit, longJson);
+    WriteJsonDump(MakePeImage(ImageOf(LongDump())), kThunkRowLimit, longJson);
     EXPECT_GT(longJson.str().size(), kSpoolMemoryBytes) << "the spool must spill over";
 }
 

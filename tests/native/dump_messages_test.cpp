@@ -327,7 +327,7 @@ TEST(DumpCodePage, WithoutItNothingChanges) {
     PeBuilder dll = NamedDll("\xD6\xD0\xCE\xC4.dll", "\xD6\xD0\xCE\xC4\xBA\xAF\xCA\xFD");
     TempFile file(dll.bytes, "dump_code_page_none.dll");
     std::ostringstream direct;
-    WriteTextDump(ImageOf(dll), kThunkRowLimit, direct);
+    WriteTextDump(MakePeImage(ImageOf(dll)), kThunkRowLimit, direct);
     RunResult before = RunCommand({file.path});
     EXPECT_EQ(before.out, direct.str());
     RunResult chosen = RunCommand({"--codepage", "936", file.path});

@@ -22,6 +22,7 @@
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/section_rows.h"
+#include "views/window_list.h"
 #include "views/window_texts.h"
 
 namespace {
@@ -30,7 +31,7 @@ using Json = nlohmann::ordered_json;
 
 std::string JsonTextOf(const PeBuilder& pe, size_t limit = kThunkRowLimit) {
     std::ostringstream out;
-    WriteJsonDump(ImageOf(pe), limit, out);
+    WriteJsonDump(MakePeImage(ImageOf(pe)), limit, out);
     return out.str();
 }
 
@@ -40,7 +41,7 @@ Json JsonOf(const PeBuilder& pe, size_t limit = kThunkRowLimit) {
 
 std::string TextOf(const PeBuilder& pe, size_t limit = kThunkRowLimit) {
     std::ostringstream out;
-    WriteTextDump(ImageOf(pe), limit, out);
+    WriteTextDump(MakePeImage(ImageOf(pe)), limit, out);
     return out.str();
 }
 
@@ -110,10 +111,24 @@ PeBuilder ImportsAndExports() {
 
 // ---- JSON -------------------------------------------------------------------
 
+// One member per described block, in the descriptions' order; a block of
+// named parts is an object of them, in their order.
 TEST(DumpJson, MembersInTheirFixedOrder) {
     Json dump = JsonOf(ImportsAndExports());
-    EXPECT_EQ(KeysOf(dump), (std::vector<std::string>{"file_header", "optional_header", "sections",
-                                                      "data_directory", "exports", "imports"}));
+    std::vector<std::string> members;
+    for (const WindowDescription* window : WindowDescriptions()) {
+        for (size_t b = 0; b < window->blockCount; ++b) {
+            const WindowBlock& block = window->blocks[b];
+            members.push_back(block.jsonMember);
+            std::vector<std::string> parts;
+            for (size_t p = 0; p < block.partCount; ++p)
+                if (block.parts[p].jsonName != nullptr) parts.push_back(block.parts[p].jsonName);
+            if (!parts.empty()) {
+                EXPECT_EQ(KeysOf(dump[block.jsonMember]), parts);
+            }
+        }
+    }
+    EXPECT_EQ(KeysOf(dump), members);
     EXPECT_EQ(KeysOf(dump["file_header"]),
               (std::vector<std::string>{"Machine", "NumberOfSections", "TimeDateStamp",
                                         "PointerToSymbolTable", "NumberOfSymbols",
@@ -123,12 +138,11 @@ TEST(DumpJson, MembersInTheirFixedOrder) {
         (std::vector<std::string>{"AddressOfEntryPoint", "ImageBase", "BaseOfCode", "BaseOfData",
                                   "SizeOfImage", "SizeOfHeaders", "SectionAlignment",
                                   "FileAlignment", "Subsystem", "CheckSum", "DllCharacteristics"}));
-    EXPECT_EQ(KeysOf(dump["exports"]), (std::vector<std::string>{"header", "functions"}));
+    // The names a structure leads to follow its numbers.
     EXPECT_EQ(KeysOf(dump["exports"]["header"]),
               (std::vector<std::string>{"Characteristics", "TimeDateStamp", "Base", "Name",
                                         "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions",
                                         "AddressOfNames", "AddressOfNameOrdinals", "ModuleName"}));
-    EXPECT_EQ(KeysOf(dump["imports"]), (std::vector<std::string>{"modules", "thunks"}));
 }
 
 TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
@@ -142,7 +156,7 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
     EXPECT_EQ(dump["file_header"]["NumberOfSections"], "0002");
     EXPECT_EQ(dump["optional_header"]["CheckSum"], "2D6EF");
     EXPECT_EQ(dump["optional_header"]["Subsystem"], "00000000");
-    HeaderSummary summary = BuildHeaderSummary(image);
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
     for (const FieldText& field : summary.fileHeader)
         EXPECT_EQ(dump["file_header"][field.field.jsonName], U8(field.text))
             << field.field.jsonName;
@@ -150,7 +164,7 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
         EXPECT_EQ(dump["optional_header"][field.field.jsonName], U8(field.text))
             << field.field.jsonName;
 
-    std::vector<SectionRow> sections = BuildSectionRows(image);
+    std::vector<SectionRow> sections = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(dump["sections"].size(), 2u);
     EXPECT_EQ(dump["sections"][1][0], ".data");
     EXPECT_EQ(dump["sections"][1][1], "00008000");
@@ -169,7 +183,7 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
     EXPECT_EQ(dump["exports"]["functions"],
               Json::parse(R"([["0005","00001234","-"],["0006","00005678","second"]])"));
 
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(dump["imports"]["modules"].size(), 3u);
     EXPECT_EQ(dump["imports"]["modules"][2][0], "USER32.dll");
     EXPECT_EQ(dump["imports"]["modules"][2][2], "00005EED");
@@ -179,7 +193,7 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
     for (uint32_t m = 0; m < modules.size(); ++m) {
         EXPECT_EQ(dump["imports"]["modules"][m],
                   JsonRowOf(modules[m].texts.data(), kImportModuleColumnCount));
-        std::vector<ThunkRow> thunks = BuildThunkRows(image, m);
+        std::vector<ThunkRow> thunks = BuildThunkRows(MakePeImage(image), m);
         ASSERT_EQ(dump["imports"]["thunks"][m].size(), thunks.size()) << "module " << m;
         for (size_t t = 0; t < thunks.size(); ++t)
             EXPECT_EQ(dump["imports"]["thunks"][m][t],
@@ -282,8 +296,8 @@ struct ThunkLists {
     bool truncated = false;
 };
 
-ThunkLists ThunkListsOf(const RvaTranslator& translator, size_t limit) {
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
+ThunkLists ThunkListsOf(const PeImage& value, size_t limit) {
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(value);
     ThunkLists lists;
     bool open = false;
     ThunkListCalls calls;
@@ -303,18 +317,17 @@ ThunkLists ThunkListsOf(const RvaTranslator& translator, size_t limit) {
         open = false;
         lists.whole.push_back(whole);
     };
-    lists.truncated = WalkThunkLists(translator, limit, calls);
+    lists.truncated = WalkThunkLists(value, limit, calls);
     EXPECT_FALSE(open);
     EXPECT_EQ(lists.rows.size(), modules.size());
 
     ThunkLists held;
-    held.truncated =
-        ForEachThunkList(translator, modules, limit,
-                         [&](size_t module, const std::vector<ThunkRow>& rows, bool whole) {
-                             EXPECT_EQ(module, held.rows.size());
-                             held.rows.push_back(rows);
-                             held.whole.push_back(whole);
-                         });
+    held.truncated = ForEachThunkList(
+        value, modules, limit, [&](size_t module, const std::vector<ThunkRow>& rows, bool whole) {
+            EXPECT_EQ(module, held.rows.size());
+            held.rows.push_back(rows);
+            held.whole.push_back(whole);
+        });
     EXPECT_EQ(held.truncated, lists.truncated) << "limit " << limit;
     EXPECT_EQ(held.whole, lists.whole) << "limit " << limit;
     EXPECT_EQ(held.rows.size(), lists.rows.size()) << "limit " << limit;
@@ -329,7 +342,7 @@ ThunkLists ThunkListsOf(const RvaTranslator& translator, size_t limit) {
 TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
     PeBuilder pe = ImportsAndExports();  // modules of 2, 0 and 3 thunks
     ImageBytes image = ImageOf(pe);
-    RvaTranslator translator = BuildRvaTranslator(image);
+    PeImage value = MakePeImage(image);
     const CapCase cases[] = {
         {kThunkRowLimit, {2, 0, 3}, false},
         {5, {2, 0, 3}, false},  // reached exactly at the last row
@@ -339,10 +352,10 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
         {0, {0, 0, 0}, true},
     };
     for (const CapCase& c : cases) {
-        ThunkLists lists = ThunkListsOf(translator, c.limit);
+        ThunkLists lists = ThunkListsOf(value, c.limit);
         std::vector<size_t> sizes;
         for (size_t module = 0; module < lists.rows.size(); ++module) {
-            std::vector<ThunkRow> all = BuildThunkRows(image, static_cast<uint32_t>(module));
+            std::vector<ThunkRow> all = BuildThunkRows(value, static_cast<uint32_t>(module));
             const std::vector<ThunkRow>& rows = lists.rows[module];
             for (size_t t = 0; t < rows.size() && t < all.size(); ++t)
                 EXPECT_EQ(rows[t].texts, all[t].texts) << "limit " << c.limit;
@@ -356,10 +369,10 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
 
 TEST(ThunkCap, ReachingTheLimitBeforeModulesWithoutThunksCutsNothing) {
     PeBuilder pe = MakeImportPe({{"A.dll", {ByName(1, "f"), ByName(2, "g")}}, {"B.dll", {}}});
-    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
-    ASSERT_EQ(BuildImportModuleRows(translator).size(), 2u);
-    EXPECT_FALSE(ThunkListsOf(translator, 2).truncated);
-    EXPECT_TRUE(ThunkListsOf(translator, 1).truncated);
+    PeImage value = MakePeImage(ImageOf(pe));
+    ASSERT_EQ(BuildImportModuleRows(value).size(), 2u);
+    EXPECT_FALSE(ThunkListsOf(value, 2).truncated);
+    EXPECT_TRUE(ThunkListsOf(value, 1).truncated);
 }
 
 TEST(ThunkCap, JsonSaysSoInItsLastMemberAndKeepsEveryModuleList) {
@@ -382,7 +395,7 @@ TEST(ThunkCap, TextEndsWithANoteOnlyWhenRowsWereLeftOut) {
     EXPECT_NE(cut.back().find("after 4 in all"), std::string::npos);
     std::string whole = TextOf(pe, 5);
     EXPECT_EQ(whole.find(ThunkLimitNote(5)), std::string::npos);
-    ThunkRow last = BuildThunkRows(ImageOf(pe), 2).back();
+    ThunkRow last = BuildThunkRows(MakePeImage(ImageOf(pe)), 2).back();
     std::string lastLine =
         U8(last.texts[0] + u"\t" + last.texts[1] + u"\t" + last.texts[2] + u"\t" + last.texts[3]);
     EXPECT_NE(lastLine.find("\t0003\tReleaseDC"), std::string::npos);
@@ -394,13 +407,21 @@ TEST(ThunkCap, TextEndsWithANoteOnlyWhenRowsWereLeftOut) {
 
 TEST(DumpText, OneBlockPerWindowWithItsHeadingsAndLabels) {
     std::string text = TextOf(ImportsAndExports());
-    std::vector<std::string> headings;
-    for (const std::string& line : LinesOf(text))
-        if (!line.empty() && line[0] == '[') headings.push_back(line);
-    EXPECT_EQ(headings, (std::vector<std::string>{
-                            "[\"文件头\"信息]", "[\"选项头\"信息]", "[段表]", "[数据目录]",
-                            "[导出符号表]", "[导入符号表]", "[导入符号表 #0] KERNEL32.dll",
-                            "[导入符号表 #1] EMPTY.dll", "[导入符号表 #2] USER32.dll"}));
+    // One heading per described block, in order; the lists of each module row
+    // follow with headings of their own.
+    std::vector<std::string> headings, subListHeadings, titles;
+    for (const std::string& line : LinesOf(text)) {
+        if (line.empty() || line[0] != '[') continue;
+        (line.find(" #") == std::string::npos ? headings : subListHeadings).push_back(line);
+    }
+    for (const WindowDescription* window : WindowDescriptions())
+        for (size_t b = 0; b < window->blockCount; ++b)
+            titles.push_back("[" + U8(window->blocks[b].title) + "]");
+    EXPECT_EQ(headings, titles);
+    EXPECT_EQ(subListHeadings,
+              (std::vector<std::string>{"[导入符号表 #0] KERNEL32.dll", "[导入符号表 #1] EMPTY.dll",
+                                        "[导入符号表 #2] USER32.dll"}));
+    EXPECT_EQ(titles.at(0), "[\"文件头\"信息]");
     const char* lines[] = {
         "运行平台(CPU)\t014C",
         "\"选项头\"大小\t00E0",
@@ -463,12 +484,11 @@ TEST(DumpText, ControlCharactersInNamesShowAsControlPictures) {
 
 TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
     PeBuilder pe = ImportsAndExports();
-    HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
-    ExportHeader header = BuildExportHeader(ImageOf(pe));
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
+    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
     std::vector<FieldText> fields(summary.fileHeader.begin(), summary.fileHeader.end());
     fields.insert(fields.end(), summary.optionalHeader.begin(), summary.optionalHeader.end());
-    fields.insert(fields.end(), header.directory.begin(), header.directory.end());
-    fields.push_back(header.moduleName);
+    fields.insert(fields.end(), header.fields.begin(), header.fields.end());
     std::string text = TextOf(pe);
     std::set<std::u16string> labels;
     for (const FieldText& field : fields) {
@@ -660,7 +680,7 @@ TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
     PeBuilder image = ImportsAndExports();
     TempFile peFile(image.bytes, "dump_command_module.dll");
     std::string pe = peFile.path;
-    std::vector<ThunkRow> thunks = BuildThunkRows(ImageOf(image), 2);
+    std::vector<ThunkRow> thunks = BuildThunkRows(MakePeImage(ImageOf(image)), 2);
     ASSERT_EQ(thunks.size(), 3u);
 
     RunResult json = RunCommand({"--json", "--module", "2", pe}, 1);
@@ -668,7 +688,7 @@ TEST(DumpCommand, ModuleRowGivesThatRowAndItsWholeThunkListWhateverTheCap) {
     EXPECT_EQ(json.err, "");
     Json dump = Json::parse(json.out);
     EXPECT_EQ(KeysOf(dump), (std::vector<std::string>{"module", "thunks"}));
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(ImageOf(image));
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(ImageOf(image)));
     EXPECT_EQ(dump["module"], JsonRowOf(modules[2].texts.data(), kImportModuleColumnCount));
     ASSERT_EQ(dump["thunks"].size(), 3u);
     for (size_t t = 0; t < thunks.size(); ++t)

@@ -29,25 +29,25 @@ struct Row {
 void ExpectRows(const std::vector<ExportRow>& rows, const std::vector<Row>& expected) {
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t k = 0; k < rows.size(); ++k) {
-        EXPECT_EQ(rows[k].ordinal, expected[k].ordinal) << "row " << k;
-        EXPECT_EQ(rows[k].rva, expected[k].rva) << "row " << k;
-        EXPECT_EQ(rows[k].name, expected[k].name) << "row " << k;
+        EXPECT_EQ(rows[k].texts[0], expected[k].ordinal) << "row " << k;
+        EXPECT_EQ(rows[k].texts[1], expected[k].rva) << "row " << k;
+        EXPECT_EQ(rows[k].texts[2], expected[k].name) << "row " << k;
     }
 }
 
 std::vector<ExportRow> RowsOf(const ExportImage& image) {
-    return BuildExportRows(ImageOf(image.pe));
+    return BuildExportRows(MakePeImage(ImageOf(image.pe)));
 }
 
 std::vector<std::u16string> NamesOf(const std::vector<ExportRow>& rows) {
     std::vector<std::u16string> names;
-    for (const ExportRow& row : rows) names.push_back(row.name);
+    for (const ExportRow& row : rows) names.push_back(row.texts[2]);
     return names;
 }
 
 // ---- Header ---------------------------------------------------------------
 
-TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) {
+TEST(ExportHeader, TenFieldsInReadingOrderWithControlsAndEightDigits) {
     ExportTableSpec spec;
     spec.characteristics = 0xC0FFEE;
     spec.timeDateStamp = 0x5F3A2B1C;
@@ -57,7 +57,7 @@ TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) 
     spec.ordinals = {1};
     ExportImage image = MakeExportImage(spec);
 
-    ExportHeader header = BuildExportHeader(ImageOf(image.pe));
+    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(image.pe)));
     ASSERT_TRUE(header.available);
     struct Field {
         int controlId;
@@ -69,40 +69,40 @@ TEST(ExportHeader, NineDirectoryFieldsInWritingOrderWithControlsAndEightDigits) 
         {1036, "TimeDateStamp", u"5F3A2B1C"},
         {1037, "Base", u"00000012"},
         {1038, "Name", Hex8(image.moduleNameRva)},
+        {1034, "ModuleName", u"fixture.dll"},
         {1039, "NumberOfFunctions", u"00000002"},
         {1040, "NumberOfNames", u"00000001"},
         {1041, "AddressOfFunctions", Hex8(image.functionsRva)},
         {1042, "AddressOfNames", Hex8(image.namesRva)},
         {1043, "AddressOfNameOrdinals", Hex8(image.ordinalsRva)},
     };
-    for (size_t i = 0; i < kExportDirectoryTextCount; ++i) {
-        EXPECT_EQ(header.directory[i].field.controlId, expected[i].controlId);
-        EXPECT_STREQ(header.directory[i].field.jsonName, expected[i].name);
-        EXPECT_EQ(header.directory[i].text, expected[i].text) << expected[i].name;
+    ASSERT_EQ(header.fields.size(), std::size(expected));
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+        EXPECT_EQ(header.fields[i].field.controlId, expected[i].controlId);
+        EXPECT_STREQ(header.fields[i].field.jsonName, expected[i].name);
+        EXPECT_EQ(header.fields[i].text, expected[i].text) << expected[i].name;
+        EXPECT_EQ(ExportFieldText(header, expected[i].controlId), expected[i].text);
     }
-    EXPECT_EQ(header.moduleName.field.controlId, 1034);
-    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
 }
 
 TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
     PeBuilder pe = MakePe();
     AddDataSection(pe);
-    ExportHeader header = BuildExportHeader(ImageOf(pe));
+    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
     EXPECT_FALSE(header.available);
-    for (const FieldText& field : header.directory) EXPECT_EQ(field.text, u"");
-    EXPECT_EQ(header.moduleName.text, u"");
-    EXPECT_TRUE(BuildExportRows(ImageOf(pe)).empty());
+    for (const FieldText& field : header.fields) EXPECT_EQ(field.text, u"");
+    EXPECT_TRUE(BuildExportRows(MakePeImage(ImageOf(pe))).empty());
 
     SetDirectory(pe, pe::kDirectoryExport, 0x9000, 40);  // an RVA no section holds
-    EXPECT_FALSE(BuildExportHeader(ImageOf(pe)).available);
-    EXPECT_TRUE(BuildExportRows(ImageOf(pe)).empty());
+    EXPECT_FALSE(BuildExportHeader(MakePeImage(ImageOf(pe))).available);
+    EXPECT_TRUE(BuildExportRows(MakePeImage(ImageOf(pe))).empty());
 }
 
 // The directory lies at the end of the file with only `left` of its 40 bytes
 // inside: a field keeps its text exactly when its four bytes lie in the file.
 TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
-    // Directory offsets of the nine fields, in writing order.
-    const uint32_t offsets[kExportDirectoryTextCount] = {0, 4, 16, 12, 20, 24, 28, 32, 36};
+    // Directory offsets of the ten fields' numbers, in reading order (the
+    // module name needs Name).
     for (uint32_t left : {4u, 7u, 8u, 15u, 16u, 19u, 20u, 23u, 24u, 31u, 32u, 35u, 36u, 39u, 40u}) {
         PeBuilder pe = MakePe();
         AddDataSection(pe, 0x1000, 0x400, 0x100);
@@ -115,15 +115,18 @@ TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
         for (int k = 0; k < 10; ++k) Put32(pe, at + 4 * k, values[k]);
         Resize(pe, 0x500);
 
-        ExportHeader header = BuildExportHeader(ImageOf(pe));
+        ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
         ASSERT_TRUE(header.available) << left;
-        for (size_t i = 0; i < kExportDirectoryTextCount; ++i)
-            EXPECT_EQ(header.directory[i].text.empty(), offsets[i] + 4 > left)
-                << "left " << left << " field " << header.directory[i].field.jsonName;
-        // The module name needs Name; the string at 0x1050 is empty.
-        EXPECT_EQ(header.moduleName.text, left >= 16 ? u"" : u"-") << left;
+        const uint32_t offsets[kExportFieldCount] = {0, 4, 16, 12, 12, 20, 24, 28, 32, 36};
+        for (size_t i = 0; i < kExportFieldCount; ++i) {
+            if (header.fields[i].field.value.name) continue;
+            EXPECT_EQ(header.fields[i].text.empty(), offsets[i] + 4 > left)
+                << "left " << left << " field " << header.fields[i].field.jsonName;
+        }
+        // The string at 0x1050 is empty.
+        EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), left >= 16 ? u"" : u"-") << left;
         // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).
-        EXPECT_EQ(BuildExportRows(ImageOf(pe)).size(), left >= 32 ? 1u : 0u) << left;
+        EXPECT_EQ(BuildExportRows(MakePeImage(ImageOf(pe))).size(), left >= 32 ? 1u : 0u) << left;
     }
 }
 
@@ -140,7 +143,9 @@ TEST(ExportHeader, ModuleNameFitsFifteenUnitsAndIsCutAtSixteen) {
     for (const Case& c : cases) {
         ExportTableSpec spec;
         spec.moduleName = c.name;
-        EXPECT_EQ(BuildExportHeader(ImageOf(MakeExportImage(spec).pe)).moduleName.text, c.shown)
+        EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe))),
+                                  IDC_EXPORT_MODULE_NAME),
+                  c.shown)
             << c.name;
     }
 }
@@ -148,16 +153,18 @@ TEST(ExportHeader, ModuleNameFitsFifteenUnitsAndIsCutAtSixteen) {
 TEST(ExportHeader, ModuleNameThatCannotBeReadIsADash) {
     ExportTableSpec spec;
     spec.nameRva = 0x7000;  // no section holds it
-    ExportHeader header = BuildExportHeader(ImageOf(MakeExportImage(spec).pe));
-    EXPECT_EQ(header.directory[3].text, u"00007000");
-    EXPECT_EQ(header.moduleName.text, u"-");
+    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe)));
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NAME), u"00007000");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"-");
 }
 
 TEST(ExportHeader, ModuleNameRunsToTheEndOfTheFile) {
     ExportImage image = MakeExportImage({});
     uint32_t rva = AppendToExportSection(image, "tail");
     Put32(image.pe, ExportOffsetOfRva(image, image.directoryRva) + offsetof(ED, Name), rva);
-    EXPECT_EQ(BuildExportHeader(ImageOf(image.pe)).moduleName.text, u"tail");
+    EXPECT_EQ(
+        ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(image.pe))), IDC_EXPORT_MODULE_NAME),
+        u"tail");
 }
 
 // ---- Rows -----------------------------------------------------------------
@@ -219,7 +226,9 @@ TEST(ExportRows, NoNamesWhenNumberOfNamesIsZeroWhateverTheTables) {
     ExportTableSpec spec = ThreeNamedFunctions();
     spec.numberOfNames = 0;
     ExportImage image = MakeExportImage(spec);
-    EXPECT_EQ(BuildExportHeader(ImageOf(image.pe)).directory[7].text, Hex8(image.namesRva));
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(image.pe))),
+                              IDC_EXPORT_ADDRESS_OF_NAMES),
+              Hex8(image.namesRva));
     EXPECT_EQ(NamesOf(RowsOf(image)), (std::vector<std::u16string>{u"-", u"-", u"-"}));
 }
 
@@ -239,8 +248,8 @@ TEST(ExportRows, OrdinalWrapsAtTwoToThe32AndKeepsAllItsDigits) {
         spec.functions = {0x1100, 0x1200};
         std::vector<ExportRow> rows = RowsOf(MakeExportImage(spec));
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[0].ordinal, c.first);
-        EXPECT_EQ(rows[1].ordinal, c.second);
+        EXPECT_EQ(rows[0].texts[0], c.first);
+        EXPECT_EQ(rows[1].texts[0], c.second);
     }
 }
 
@@ -260,8 +269,8 @@ TEST(ExportRows, ForwarderIsShownAsItsRvaAndNotFollowed) {
     Put32(image.pe, ExportOffsetOfRva(image, image.functionsRva) + 4, forwarder);
     std::vector<ExportRow> rows = RowsOf(image);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].rva, Hex8(forwarder));
-    EXPECT_EQ(rows[1].name, u"beta");
+    EXPECT_EQ(rows[1].texts[1], Hex8(forwarder));
+    EXPECT_EQ(rows[1].texts[2], u"beta");
 }
 
 TEST(ExportRows, UntranslatableAddressTableOrNoFunctionsGivesNoRows) {
@@ -270,15 +279,17 @@ TEST(ExportRows, UntranslatableAddressTableOrNoFunctionsGivesNoRows) {
     spec.addressOfFunctions = 0x7000;
     ExportImage untranslatable = MakeExportImage(spec);
     EXPECT_TRUE(RowsOf(untranslatable).empty());
-    EXPECT_EQ(BuildExportHeader(ImageOf(untranslatable.pe)).directory[6].text, u"00007000");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(untranslatable.pe))),
+                              IDC_EXPORT_ADDRESS_OF_FUNCTIONS),
+              u"00007000");
 
     spec = ThreeNamedFunctions();
     spec.numberOfFunctions = 0;
     ExportImage none = MakeExportImage(spec);
     EXPECT_TRUE(RowsOf(none).empty());
-    ExportHeader header = BuildExportHeader(ImageOf(none.pe));
-    EXPECT_EQ(header.directory[4].text, u"00000000");
-    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
+    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(none.pe)));
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000000");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
 }
 
 TEST(ExportRows, UntranslatableNameOrOrdinalTableLeavesEveryRowUnnamed) {
@@ -369,11 +380,11 @@ TEST(ExportRows, IndexOf65536OrMoreIsNeverNamed) {
     spec.ordinals = {0, 1};
     std::vector<ExportRow> rows = RowsOf(MakeExportImage(spec));
     ASSERT_EQ(rows.size(), 0x10002u);
-    EXPECT_EQ(rows[0].name, u"zero");
-    EXPECT_EQ(rows[1].name, u"one");
-    EXPECT_EQ(rows[0x10000].name, u"-");
-    EXPECT_EQ(rows[0x10000].ordinal, u"10001");
-    EXPECT_EQ(rows[0x10001].name, u"-");
+    EXPECT_EQ(rows[0].texts[2], u"zero");
+    EXPECT_EQ(rows[1].texts[2], u"one");
+    EXPECT_EQ(rows[0x10000].texts[2], u"-");
+    EXPECT_EQ(rows[0x10000].texts[0], u"10001");
+    EXPECT_EQ(rows[0x10001].texts[2], u"-");
 }
 
 TEST(ExportRows, SameRowsThroughTensOfThousandsOfSections) {
@@ -383,40 +394,43 @@ TEST(ExportRows, SameRowsThroughTensOfThousandsOfSections) {
     ASSERT_EQ(NumberOfSections(crowded.pe), 65535);
     std::vector<ExportRow> rows = RowsOf(crowded);
     ASSERT_EQ(rows.size(), 50u);
-    EXPECT_EQ(rows[0].name, u"fn00049");
-    EXPECT_EQ(rows[49].name, u"fn00000");
-    for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].name, plain[k].name);
-    EXPECT_EQ(BuildExportHeader(ImageOf(crowded.pe)).moduleName.text, u"many.dll");
+    EXPECT_EQ(rows[0].texts[2], u"fn00049");
+    EXPECT_EQ(rows[49].texts[2], u"fn00000");
+    for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].texts[2], plain[k].texts[2]);
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(crowded.pe))),
+                              IDC_EXPORT_MODULE_NAME),
+              u"many.dll");
 }
 
 TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
     ExportImage image = MakeExportImage(ManyNamedFunctionsInReverse(20));
     std::vector<ExportRow> streamed;
-    ForEachExportRow(ImageOf(image.pe), [&](const ExportRow& row) { streamed.push_back(row); });
+    ForEachExportRow(MakePeImage(ImageOf(image.pe)),
+                     [&](const ExportRow& row) { streamed.push_back(row); });
     std::vector<ExportRow> listed = RowsOf(image);
     ASSERT_EQ(streamed.size(), listed.size());
-    for (size_t k = 0; k < listed.size(); ++k) EXPECT_EQ(streamed[k].name, listed[k].name);
+    for (size_t k = 0; k < listed.size(); ++k) EXPECT_EQ(streamed[k].texts[2], listed[k].texts[2]);
 }
 
-// A directory found some other way (a tool that follows a PE32+ data
-// directory) gives the texts of the directory at that place.
-TEST(ExportRows, DirectoryGivenByPlaceReadsThatDirectory) {
+// A directory found some other way (the check against pefile follows a PE32+
+// data directory, 16 bytes further on) by moving the value's optional header
+// gives the texts of the directory at that place.
+TEST(ExportRows, DirectoryFoundThroughAMovedOptionalHeaderIsRead) {
     ExportImage image = MakeExportImage(ThreeNamedFunctions());
-    ImageBytes bytes = ImageOf(image.pe);
-    SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the data directory no longer leads there
-    ASSERT_FALSE(BuildExportHeader(bytes).available);
-    const uint8_t* directory = bytes.pBase + ExportOffsetOfRva(image, image.directoryRva);
+    uint64_t entry = OptionalHeaderOffset(image.pe) + pe::DataDirectoryEntryOffset(0);
+    Put32(image.pe, entry + 16, image.directoryRva);
+    SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the PE32 entry no longer leads there
+    PeImage value = MakePeImage(ImageOf(image.pe));
+    ASSERT_FALSE(BuildExportHeader(value).available);
 
-    ExportHeader header = BuildExportHeaderAt(bytes, directory);
+    value.optionalHeader = PlaceAt(value.bytes, value.optionalHeader, 16, 0);
+    ExportHeader header = BuildExportHeader(value);
     EXPECT_TRUE(header.available);
-    EXPECT_EQ(header.directory[4].text, u"00000003");
-    EXPECT_EQ(header.moduleName.text, u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000003");
+    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
     std::vector<std::u16string> names;
-    ForEachExportRowAt(bytes, directory, [&](const ExportRow& row) { names.push_back(row.name); });
+    ForEachExportRow(value, [&](const ExportRow& row) { names.push_back(row.texts[2]); });
     EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"beta", u"gamma"}));
-
-    EXPECT_FALSE(BuildExportHeaderAt(bytes, nullptr).available);
-    ForEachExportRowAt(bytes, nullptr, [](const ExportRow&) { ADD_FAILURE() << "no rows"; });
 }
 
 TEST(ExportColumns, HeadingsAndWidths) {
@@ -436,7 +450,7 @@ TEST(ExportColumns, HeadingsAndWidths) {
 std::vector<ExportRow> QuadraticRows(const ImageBytes& image) {
     std::vector<ExportRow> rows;
     const uint8_t* nt = GetNtHeaders(image);
-    const uint8_t* directory = GetExportDirectory(image);
+    const uint8_t* directory = GetExportDirectory(MakePeImage(image));
     uint32_t base = 0, count = 0, functionsRva = 0;
     if (!ReadU32At(image, directory, 16, &base) || !ReadU32At(image, directory, 20, &count) ||
         !ReadU32At(image, directory, 28, &functionsRva))
@@ -464,7 +478,7 @@ std::vector<ExportRow> QuadraticRows(const ImageBytes& image) {
                 name = NameText(image, RvaToPointer(nt, image, nameRva), 100);
             break;
         }
-        rows.push_back({Hex4(base + i), Hex8(rva), name});
+        rows.push_back({{Hex4(base + i), Hex8(rva), name}});
     }
     return rows;
 }
@@ -496,14 +510,14 @@ TEST(ExportRows, AgreeWithTheQuadraticRuleOnRandomTables) {
             Resize(image.pe, end - std::min<uint64_t>(end - image.dataOffset, pick(48)));
         }
         ImageBytes bytes = ImageOf(image.pe);
-        std::vector<ExportRow> fast = BuildExportRows(bytes);
+        std::vector<ExportRow> fast = BuildExportRows(MakePeImage(bytes));
         std::vector<ExportRow> plain = QuadraticRows(bytes);
         ASSERT_EQ(fast.size(), plain.size()) << "round " << round;
         for (size_t k = 0; k < fast.size(); ++k) {
-            ASSERT_EQ(fast[k].ordinal, plain[k].ordinal) << "round " << round << " row " << k;
-            ASSERT_EQ(fast[k].rva, plain[k].rva) << "round " << round << " row " << k;
-            ASSERT_EQ(fast[k].name, plain[k].name) << "round " << round << " row " << k;
-            (plain[k].name == u"-" ? unnamed : named)++;
+            ASSERT_EQ(fast[k].texts[0], plain[k].texts[0]) << "round " << round << " row " << k;
+            ASSERT_EQ(fast[k].texts[1], plain[k].texts[1]) << "round " << round << " row " << k;
+            ASSERT_EQ(fast[k].texts[2], plain[k].texts[2]) << "round " << round << " row " << k;
+            (plain[k].texts[2] == u"-" ? unnamed : named)++;
         }
     }
     // The random tables must exercise both outcomes to mean anything.

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "image/pe_image.h"
 #include "support/every_row_builder.h"
 #include "support/guarded_bytes.h"
 #include "support/hostile_fixtures.h"
@@ -25,39 +27,48 @@
 
 namespace {
 
-// What the windows show of a file, in counts.
+// What the windows show of a file, by the names of the walk (RowCounts):
+// the blocks shown and the rows of each list. A block not named is not shown
+// and a list not named has no rows, so that a new window's block needs naming
+// only where it shows something.
 struct Outcome {
-    bool peImage = false;         // false: "无效的PE文件!"
-    bool fileHeader = false;      // false: "无法获取PE文件头!"
-    bool optionalHeader = false;  // false: "无法获取PE选项头!"
-    size_t sections = 0;
-    bool exportTable = false;  // false: the export button reports a missing table
-    size_t exportRows = 0;
-    bool importTable = false;  // false: the import button reports a missing table
-    size_t modules = 0;
-    size_t thunkRows = 0;  // of all module rows together, each listed as the window does
+    bool peImage = false;  // false: "无效的PE文件!"
+    std::map<std::string, bool> shown;
+    std::map<std::string, size_t> rows;
 };
 
+template <typename Value>
+std::map<std::string, Value> WithoutEmpty(const std::map<std::string, Value>& counts) {
+    std::map<std::string, Value> named;
+    for (const auto& [name, value] : counts)
+        if (value != Value{}) named[name] = value;
+    return named;
+}
+
 bool operator==(const Outcome& a, const Outcome& b) {
-    return a.peImage == b.peImage && a.fileHeader == b.fileHeader &&
-           a.optionalHeader == b.optionalHeader && a.sections == b.sections &&
-           a.exportTable == b.exportTable && a.exportRows == b.exportRows &&
-           a.importTable == b.importTable && a.modules == b.modules && a.thunkRows == b.thunkRows;
+    return a.peImage == b.peImage && WithoutEmpty(a.shown) == WithoutEmpty(b.shown) &&
+           WithoutEmpty(a.rows) == WithoutEmpty(b.rows);
 }
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    return out << "{pe " << o.peImage << ", file header " << o.fileHeader << ", optional header "
-               << o.optionalHeader << ", sections " << o.sections << ", export " << o.exportTable
-               << " rows " << o.exportRows << ", import " << o.importTable << " modules "
-               << o.modules << " thunks " << o.thunkRows << "}";
+    out << "{pe " << o.peImage << ", shown";
+    for (const auto& [name, shown] : WithoutEmpty(o.shown)) out << " " << name;
+    out << ", rows";
+    for (const auto& [name, rows] : WithoutEmpty(o.rows)) out << " " << name << " " << rows;
+    return out << "}";
+}
+
+size_t RowsOf(const Outcome& o, const std::string& list) {
+    auto found = o.rows.find(list);
+    return found == o.rows.end() ? 0 : found->second;
 }
 
 // Every list is bounded by the bytes that hold it: a row needs at least this
 // many bytes of its own in the file.
 void ExpectRowsBoundedByTheFile(const Outcome& o, size_t length, size_t mostThunksOfOneModule) {
-    EXPECT_LE(o.sections * 40, length);
-    EXPECT_LE(o.exportRows * 4, length);
-    EXPECT_LE(o.modules * 20, length);
+    EXPECT_LE(RowsOf(o, "sections") * 40, length);
+    EXPECT_LE(RowsOf(o, "exports.functions") * 4, length);
+    EXPECT_LE(RowsOf(o, "imports.modules") * 20, length);
     EXPECT_LE(mostThunksOfOneModule * 4, length);
 }
 
@@ -66,23 +77,16 @@ void ExpectRowsBoundedByTheFile(const Outcome& o, size_t length, size_t mostThun
 // must give the same thunk rows.
 Outcome RunEveryWindow(const ImageBytes& image) {
     RowCounts counts = RunEveryRowBuilder(image);
-    Outcome o;
-    o.peImage = counts.peImage;
-    o.fileHeader = counts.fileHeader;
-    o.optionalHeader = counts.optionalHeader;
-    o.sections = counts.sections;
-    o.exportTable = counts.exportTable;
-    o.exportRows = counts.exportRows;
-    o.importTable = counts.importTable;
-    o.modules = counts.modules;
-    size_t most = 0;
-    for (size_t m = 0; m < o.modules; ++m) {
-        size_t rows = BuildThunkRows(image, static_cast<uint32_t>(m)).size();
-        o.thunkRows += rows;
+    Outcome o{counts.peImage, counts.shown, counts.rows};
+    PeImage value = MakePeImage(image);
+    size_t most = 0, thunks = 0;
+    for (size_t m = 0; m < RowsOf(o, "imports.modules"); ++m) {
+        size_t rows = BuildThunkRows(value, static_cast<uint32_t>(m)).size();
+        thunks += rows;
         most = std::max(most, rows);
     }
-    EXPECT_FALSE(counts.thunksTruncated);
-    EXPECT_EQ(counts.thunkRows, o.thunkRows);
+    EXPECT_FALSE(counts.subListsTruncated);
+    EXPECT_EQ(RowsOf(o, "imports.thunks"), thunks);
     ExpectRowsBoundedByTheFile(o, image.length, most);
     return o;
 }
@@ -91,8 +95,8 @@ Outcome RunEveryWindow(const ImageBytes& image) {
 // every cut point of the tables at little cost.
 void RunEveryBuilderBriefly(const ImageBytes& image) {
     RowCounts counts = RunEveryRowBuilder(image, 64);
-    EXPECT_LE(counts.exportRows * 4, image.length);
-    EXPECT_LE(counts.modules * 20, image.length);
+    EXPECT_LE(counts.rows["exports.functions"] * 4, image.length);
+    EXPECT_LE(counts.rows["imports.modules"] * 20, image.length);
 }
 
 // Extra checks of the texts a case shows, run on the guarded copy.
@@ -106,33 +110,34 @@ struct HostileCase {
 };
 
 void SizeOfOptionalHeaderIsShownAndTheDirectoryStays(const ImageBytes& image) {
-    HeaderSummary summary = BuildHeaderSummary(image);
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
     EXPECT_EQ(summary.fileHeader[5].text, u"FFFF");
-    EXPECT_EQ(BuildDataDirectoryTexts(image).rva[0], u"00001000");
+    EXPECT_EQ(BuildDataDirectoryTexts(MakePeImage(image)).rva[0], u"00001000");
 }
 
 void FarSectionTableIsRead(const ImageBytes& image) {
-    std::vector<SectionRow> rows = BuildSectionRows(image);
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u"far");
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"far.dll");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"far.dll");
 }
 
 void AddressTableRunsOverTheFillerToTheEnd(const ImageBytes& image) {
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1003u);
-    EXPECT_EQ(rows[2].name, u"gamma");
-    EXPECT_EQ(rows.back().ordinal, u"03EB");
-    EXPECT_EQ(rows.back().rva, u"41414141");
-    EXPECT_EQ(rows.back().name, u"-");
+    EXPECT_EQ(rows[2].texts[2], u"gamma");
+    EXPECT_EQ(rows.back().texts[0], u"03EB");
+    EXPECT_EQ(rows.back().texts[1], u"41414141");
+    EXPECT_EQ(rows.back().texts[2], u"-");
 }
 
 void EveryFunctionKeepsItsName(const ImageBytes& image) {
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, u"alpha");
-    EXPECT_EQ(rows[1].name, u"beta");
-    EXPECT_EQ(rows[2].name, u"gamma");
+    EXPECT_EQ(rows[0].texts[2], u"alpha");
+    EXPECT_EQ(rows[1].texts[2], u"beta");
+    EXPECT_EQ(rows[2].texts[2], u"gamma");
 }
 
 std::u16string Alphabet(size_t count) {
@@ -142,17 +147,18 @@ std::u16string Alphabet(size_t count) {
 }
 
 void NamesRunToTheEndAndAreCutToTheirFields(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, Alphabet(14) + u"\u2026");
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              Alphabet(14) + u"\u2026");
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2].name, Alphabet(98) + u"\u2026");
+    EXPECT_EQ(rows[2].texts[2], Alphabet(98) + u"\u2026");
 }
 
 void ImportNamesRunToTheEnd(const ImageBytes& image) {
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0].texts[0], u"ABCDEFGHIJKLMNOP");
-    std::vector<ThunkRow> rows = BuildThunkRows(image, 0);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(image), 0);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].texts[2], u"4241");  // "AB"
     EXPECT_EQ(rows[0].texts[3], u"CDEFGHIJKLMNOP");
@@ -164,7 +170,7 @@ void ImportNamesRunToTheEnd(const ImageBytes& image) {
 // The lookup table starts 4 bytes into the descriptor table and runs through
 // it to the end of the file.
 void ThunksRunThroughTheDescriptorsToTheEnd(const ImageBytes& image) {
-    std::vector<ThunkRow> rows = BuildThunkRows(image, 203);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(image), 203);
     ASSERT_EQ(rows.size(), 1023u);
     EXPECT_EQ(rows[0].texts,
               (std::array<std::u16string, 4>{u"00001004", u"80000001", u"-", u"Ord:00000001"}));
@@ -175,61 +181,67 @@ void ThunksRunThroughTheDescriptorsToTheEnd(const ImageBytes& image) {
 }
 
 void TablesAtTheTopOfTheAddressSpace(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"top.dll");
-    std::vector<ExportRow> rows = BuildExportRows(image);
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"top.dll");
+    std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, u"wrapped");
-    EXPECT_EQ(rows[1].rva, u"22222222");
-    EXPECT_EQ(rows[2].rva, u"33333333");
-    EXPECT_EQ(rows[2].ordinal, u"0003");
+    EXPECT_EQ(rows[0].texts[2], u"wrapped");
+    EXPECT_EQ(rows[1].texts[1], u"22222222");
+    EXPECT_EQ(rows[2].texts[1], u"33333333");
+    EXPECT_EQ(rows[2].texts[0], u"0003");
 }
 
 void FirstSectionInTableOrderWins(const ImageBytes& image) {
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"hdr.dll");
-    std::vector<ExportRow> exports = BuildExportRows(image);
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"hdr.dll");
+    std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 2u);
-    EXPECT_EQ(exports[0].rva, u"00001111");
-    EXPECT_EQ(exports[1].ordinal, u"0011");
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    EXPECT_EQ(exports[0].texts[1], u"00001111");
+    EXPECT_EQ(exports[1].texts[0], u"0011");
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0].texts[0], u"A.dll");
-    EXPECT_EQ(BuildThunkRows(image, 0).at(0).texts[3], u"Ord:00000001");
+    EXPECT_EQ(BuildThunkRows(MakePeImage(image), 0).at(0).texts[3], u"Ord:00000001");
 }
 
 void TinySectionCoversTheFile(const ImageBytes& image) {
-    std::vector<SectionRow> rows = BuildSectionRows(image);
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u".tiny");
     EXPECT_EQ(rows[0].texts[4], u"00000061");
-    EXPECT_FALSE(BuildDataDirectoryTexts(image).hasOptionalHeader);
+    EXPECT_FALSE(BuildDataDirectoryTexts(MakePeImage(image)).hasOptionalHeader);
 }
 
 void BothTablesListed(const ImageBytes& image) {
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 2u);
     EXPECT_EQ(modules[0].texts[0], u"KERNEL32.dll");
-    EXPECT_EQ(BuildThunkRows(image, 0).at(0).texts[3], u"ExitProcess");
-    EXPECT_EQ(BuildThunkRows(image, 1).at(0).texts[3], u"MessageBoxW");
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"fixture.dll");
+    EXPECT_EQ(BuildThunkRows(MakePeImage(image), 0).at(0).texts[3], u"ExitProcess");
+    EXPECT_EQ(BuildThunkRows(MakePeImage(image), 1).at(0).texts[3], u"MessageBoxW");
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"fixture.dll");
 }
 
-constexpr Outcome kNotPe = {};
-constexpr Outcome Headers(bool optional, size_t sections) {
+const Outcome kNotPe = {};
+Outcome Headers(bool optional, size_t sections) {
     Outcome o;
-    o.peImage = o.fileHeader = true;
-    o.optionalHeader = optional;
-    o.sections = sections;
+    o.peImage = true;
+    o.shown = {{"file_header", true},
+               {"optional_header", optional},
+               {"sections", true},
+               {"data_directory", true}};
+    o.rows = {{"sections", sections}, {"data_directory", 16}};
     return o;
 }
-constexpr Outcome WithExports(Outcome o, size_t rows) {
-    o.exportTable = true;
-    o.exportRows = rows;
+Outcome WithExports(Outcome o, size_t rows) {
+    o.shown["exports"] = true;
+    o.rows["exports.functions"] = rows;
     return o;
 }
-constexpr Outcome WithImports(Outcome o, size_t modules, size_t thunks) {
-    o.importTable = true;
-    o.modules = modules;
-    o.thunkRows = thunks;
+Outcome WithImports(Outcome o, size_t modules, size_t thunks) {
+    o.shown["imports"] = true;
+    o.rows["imports.modules"] = modules;
+    o.rows["imports.thunks"] = thunks;
     return o;
 }
 
@@ -316,19 +328,20 @@ TEST(HostileFiles, SixtyFiveThousandFiveHundredThirtyFiveSectionsAreListedAndTra
     ImageBytes image = guarded.Image();
     EXPECT_EQ(RunEveryWindow(image), WithImports(WithExports(Headers(true, 65535), 100), 2, 4));
 
-    std::vector<SectionRow> sections = BuildSectionRows(image);
+    std::vector<SectionRow> sections = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(sections.size(), 65535u);
     EXPECT_EQ(sections[65533].texts[0], u"other");
     EXPECT_EQ(sections[65534].texts[0], u".edata");
-    EXPECT_EQ(BuildExportHeader(image).moduleName.text, u"many.dll");
-    std::vector<ExportRow> exports = BuildExportRows(image);
+    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+              u"many.dll");
+    std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 100u);
-    EXPECT_EQ(exports.front().name, u"fn00099");
-    EXPECT_EQ(exports.back().name, u"fn00000");
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(image);
+    EXPECT_EQ(exports.front().texts[2], u"fn00099");
+    EXPECT_EQ(exports.back().texts[2], u"fn00000");
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(image));
     ASSERT_EQ(modules.size(), 2u);
     EXPECT_EQ(modules[1].texts[0], u"USER32.dll");
-    std::vector<ThunkRow> thunks = BuildThunkRows(image, 0);
+    std::vector<ThunkRow> thunks = BuildThunkRows(MakePeImage(image), 0);
     ASSERT_EQ(thunks.size(), 3u);
     EXPECT_EQ(thunks[2].texts[2], u"0005");
     EXPECT_EQ(thunks[2].texts[3], u"Sleep");

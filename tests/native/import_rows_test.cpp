@@ -20,13 +20,14 @@ using Texts4 = std::array<std::u16string, kThunkColumnCount>;
 
 std::vector<Texts4> ThunkTexts(const PeBuilder& pe, uint32_t moduleRow) {
     std::vector<Texts4> texts;
-    for (const ThunkRow& row : BuildThunkRows(ImageOf(pe), moduleRow)) texts.push_back(row.texts);
+    for (const ThunkRow& row : BuildThunkRows(MakePeImage(ImageOf(pe)), moduleRow))
+        texts.push_back(row.texts);
     return texts;
 }
 
 std::vector<std::u16string> ModuleNames(const PeBuilder& pe) {
     std::vector<std::u16string> names;
-    for (const ImportModuleRow& row : BuildImportModuleRows(ImageOf(pe)))
+    for (const ImportModuleRow& row : BuildImportModuleRows(MakePeImage(ImageOf(pe))))
         names.push_back(row.texts[0]);
     return names;
 }
@@ -42,7 +43,7 @@ TEST(ImportModuleRows, NameThenNameRvaStampLookupAddressAndForwarderChain) {
     PutTextAtRva(pe, 0x1800, "KERNEL32.dll");
     PutImportDescriptor(pe, 0x1000, 0, {0x00001111, 0x22222222, 0x33333333, 0x1800, 0x00001444});
 
-    std::vector<ImportModuleRow> rows = BuildImportModuleRows(ImageOf(pe));
+    std::vector<ImportModuleRow> rows = BuildImportModuleRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(rows.size(), 1u);
     std::array<std::u16string, kImportModuleColumnCount> expected = {
         u"KERNEL32.dll", u"00001800", u"22222222", u"00001111", u"00001444", u"33333333"};
@@ -57,26 +58,26 @@ TEST(ImportModuleRows, ZeroFirstThunkEndsTheTableWhateverTheOtherFieldsAndTheSiz
     PutImportDescriptor(pe, 0x1000, 1, {0x1900, 0x12345678, 0xFFFFFFFF, 0x1800, 0});
     PutImportDescriptor(pe, 0x1000, 2, {0x1900, 0, 0, 0x1800, 0x1A00});
     SetDirectory(pe, pe::kDirectoryImport, 0x1000, 3 * 20);
-    EXPECT_EQ(BuildImportModuleRows(ImageOf(pe)).size(), 1u);
+    EXPECT_EQ(BuildImportModuleRows(MakePeImage(ImageOf(pe))).size(), 1u);
 
     // A Size of one descriptor does not cut a longer table either.
     PutImportDescriptor(pe, 0x1000, 1, {0, 0, 0, 0, 0x1A00});
     SetDirectory(pe, pe::kDirectoryImport, 0x1000, 20);
-    EXPECT_EQ(BuildImportModuleRows(ImageOf(pe)).size(), 3u);
+    EXPECT_EQ(BuildImportModuleRows(MakePeImage(ImageOf(pe))).size(), 3u);
 }
 
 TEST(ImportModuleRows, FirstDescriptorWithZeroFirstThunkGivesNoRows) {
     PeBuilder pe = MakeImportImage();
     PutImportDescriptor(pe, 0x1000, 0, {0x1900, 1, 2, 0x1800, 0});
     PutImportDescriptor(pe, 0x1000, 1, {0x1900, 0, 0, 0x1800, 0x1A00});
-    EXPECT_TRUE(HasImportTable(ImageOf(pe)));
-    EXPECT_TRUE(BuildImportModuleRows(ImageOf(pe)).empty());
+    EXPECT_TRUE(HasImportTable(MakePeImage(ImageOf(pe))));
+    EXPECT_TRUE(BuildImportModuleRows(MakePeImage(ImageOf(pe))).empty());
 }
 
 TEST(ImportModuleRows, DescriptorWithOnlyFirstThunkIsListedWithUnreadableName) {
     PeBuilder pe = MakeImportImage();
     PutImportDescriptor(pe, 0x1000, 0, {0, 0, 0, 0, 0x00002000});
-    std::vector<ImportModuleRow> rows = BuildImportModuleRows(ImageOf(pe));
+    std::vector<ImportModuleRow> rows = BuildImportModuleRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(rows.size(), 1u);
     std::array<std::u16string, kImportModuleColumnCount> expected = {
         u"-", u"00000000", u"00000000", u"00000000", u"00002000", u"00000000"};
@@ -121,7 +122,7 @@ TEST(ImportModuleRows, TableWithoutTerminatorStopsAtTheEndOfTheFile) {
         uint64_t end = OffsetOfRva(pe, tableRva) + 20 * count;
         Resize(pe, end - missing);
         size_t expected = count - (missing + 19) / 20;
-        EXPECT_EQ(BuildImportModuleRows(ImageOf(pe)).size(), expected) << missing;
+        EXPECT_EQ(BuildImportModuleRows(MakePeImage(ImageOf(pe))).size(), expected) << missing;
     }
 }
 
@@ -129,10 +130,10 @@ TEST(ImportModuleRows, NoTableWhenTheImportEntryIsZeroOrDoesNotTranslate) {
     for (uint32_t rva : {0u, 0x0800u, 0x9000u}) {
         PeBuilder pe = MakeImportImage(rva);
         PutImportDescriptor(pe, 0x1000, 0, {0, 0, 0, 0, 0x2000});
-        EXPECT_FALSE(HasImportTable(ImageOf(pe))) << rva;
-        EXPECT_TRUE(BuildImportModuleRows(ImageOf(pe)).empty()) << rva;
+        EXPECT_FALSE(HasImportTable(MakePeImage(ImageOf(pe)))) << rva;
+        EXPECT_TRUE(BuildImportModuleRows(MakePeImage(ImageOf(pe))).empty()) << rva;
     }
-    EXPECT_FALSE(HasImportTable(ImageBytes{}));
+    EXPECT_FALSE(HasImportTable(MakePeImage(ImageBytes{})));
 }
 
 // ---- Thunk rows -------------------------------------------------------------
@@ -192,7 +193,7 @@ TEST(ThunkRows, EntryIsOrdinalHintAndNameOrMemoryAddress) {
     PutThunks(pe, 0x2000, entries);
     PutImportDescriptor(pe, 0x1000, 0, {0x2000, 0, 0, 0, 0x3000});
 
-    std::vector<ThunkRow> rows = BuildThunkRows(ImageOf(pe), 0);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(ImageOf(pe)), 0);
     ASSERT_EQ(rows.size(), std::size(cases));
     for (size_t i = 0; i < rows.size(); ++i) {
         const Case& c = cases[i];
@@ -235,7 +236,7 @@ TEST(ThunkRows, UntranslatableArrayOrZeroFirstEntryGivesNoRows) {
     PutImportDescriptor(pe, 0x1000, 1, {0x2000, 0, 0, 0, 0x3000});  // empty lookup table
     PutImportDescriptor(pe, 0x1000, 2, {0, 0, 0, 0, 0x0100});       // address table in the headers
     PutImportDescriptor(pe, 0x1000, 3, {0, 0, 0, 0, 0x3000});
-    ASSERT_EQ(BuildImportModuleRows(ImageOf(pe)).size(), 4u);
+    ASSERT_EQ(BuildImportModuleRows(MakePeImage(ImageOf(pe))).size(), 4u);
     EXPECT_TRUE(ThunkTexts(pe, 0).empty());
     EXPECT_TRUE(ThunkTexts(pe, 1).empty());
     EXPECT_TRUE(ThunkTexts(pe, 2).empty());
@@ -274,7 +275,7 @@ TEST(ThunkRows, LongArrayIsListedWhole) {
     PeBuilder pe = MakeImportImage(0x1000, 0x50000);
     PutImportDescriptor(pe, 0x1000, 0, {0, 0, 0, 0, 0x2000});
     PutThunks(pe, 0x2000, std::vector<uint32_t>(count, 0x80000001));
-    std::vector<ThunkRow> rows = BuildThunkRows(ImageOf(pe), 0);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(ImageOf(pe)), 0);
     ASSERT_EQ(rows.size(), count);
     EXPECT_EQ(rows.back().texts[0], Hex8(0x2000 + 4 * (count - 1)));
 }
@@ -306,7 +307,7 @@ TEST(ThunkRows, HintPartlyOutsideTheFileShowsDashes) {
     Put16(pe, OffsetOfRva(pe, 0x1FFC), 0x0102);
     Put8(pe, OffsetOfRva(pe, 0x1FFE), 0x34);
     Put8(pe, OffsetOfRva(pe, 0x1FFF), 0x12);
-    std::vector<ThunkRow> rows = BuildThunkRows(ImageOf(pe), 0);
+    std::vector<ThunkRow> rows = BuildThunkRows(MakePeImage(ImageOf(pe)), 0);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].kind, ThunkKind::kHintOutside);
     EXPECT_EQ(rows[0].texts[2], u"-");
@@ -361,7 +362,7 @@ TEST(ThunkRows, EachModuleRowShowsItsOwnDescriptorsArray) {
     PeBuilder pe = MakeImportPe({{"KERNEL32.dll", {ByName(0x1A3, "ExitProcess"), ByOrdinal(17)}},
                                  {"USER32.dll", {ByName(2, "MessageBoxW")}, false}},
                                 &written);
-    std::vector<ImportModuleRow> modules = BuildImportModuleRows(ImageOf(pe));
+    std::vector<ImportModuleRow> modules = BuildImportModuleRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(modules.size(), 2u);
     EXPECT_EQ(modules[0].texts[0], u"KERNEL32.dll");
     EXPECT_EQ(modules[1].texts[0], u"USER32.dll");
@@ -383,8 +384,8 @@ TEST(ThunkRows, EachModuleRowShowsItsOwnDescriptorsArray) {
 
 TEST(AppendThunkRows, LimitCutsTheArrayAndSaysWhetherRowsWereLeftOut) {
     PeBuilder pe = MakeImportPe({{"A.dll", {ByOrdinal(1), ByOrdinal(2), ByOrdinal(3)}}});
-    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
-    ImportDescriptor d = BuildImportModuleRows(translator).at(0).descriptor;
+    PeImage image = MakePeImage(ImageOf(pe));
+    ImportDescriptor d = BuildImportModuleRows(image).at(0).descriptor;
     struct Case {
         size_t limit;
         size_t rows;
@@ -392,14 +393,14 @@ TEST(AppendThunkRows, LimitCutsTheArrayAndSaysWhetherRowsWereLeftOut) {
     } cases[] = {{0, 0, false}, {2, 2, false}, {3, 3, true}, {4, 3, true}, {SIZE_MAX, 3, true}};
     for (const Case& c : cases) {
         std::vector<ThunkRow> rows(1);  // rows are appended after what is there
-        EXPECT_EQ(AppendThunkRows(translator, d, c.limit, &rows), c.ended) << c.limit;
+        EXPECT_EQ(AppendThunkRows(image, d, c.limit, &rows), c.ended) << c.limit;
         ASSERT_EQ(rows.size(), 1 + c.rows) << c.limit;
         if (c.rows > 0) {
             EXPECT_EQ(rows.back().texts[3], PrefixedHex8(u"Ord:", uint32_t(c.rows)));
         }
     }
     std::vector<ThunkRow> none;
-    EXPECT_TRUE(AppendThunkRows(translator, ImportDescriptor{0, 0, 0, 0, 0x9000}, 0, &none));
+    EXPECT_TRUE(AppendThunkRows(image, ImportDescriptor{0, 0, 0, 0, 0x9000}, 0, &none));
     EXPECT_TRUE(none.empty());
 }
 
@@ -414,14 +415,14 @@ TEST(AppendThunkRows, SameRowsAsTheWindowForEveryModule) {
         modules.push_back(module);
     }
     PeBuilder pe = MakeImportPe(modules);
-    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
-    std::vector<ImportModuleRow> rows = BuildImportModuleRows(translator);
+    PeImage image = MakePeImage(ImageOf(pe));
+    std::vector<ImportModuleRow> rows = BuildImportModuleRows(image);
     ASSERT_EQ(rows.size(), modules.size());
     for (uint32_t m = 0; m < rows.size(); ++m) {
         EXPECT_EQ(rows[m].texts[0], U16(modules[m].name));
         std::vector<ThunkRow> appended;
-        AppendThunkRows(translator, rows[m].descriptor, SIZE_MAX, &appended);
-        std::vector<ThunkRow> direct = BuildThunkRows(ImageOf(pe), m);
+        AppendThunkRows(image, rows[m].descriptor, SIZE_MAX, &appended);
+        std::vector<ThunkRow> direct = BuildThunkRows(MakePeImage(ImageOf(pe)), m);
         ASSERT_EQ(appended.size(), m + 1);
         ASSERT_EQ(direct.size(), appended.size());
         for (size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(direct[i].texts, appended[i].texts);

@@ -67,7 +67,7 @@ TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
     Put16(pe, oh + 68, 0x0002);
     Put16(pe, oh + 70, 0x0140);
 
-    HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
     ASSERT_TRUE(summary.hasFileHeader);
     ASSERT_TRUE(summary.hasOptionalHeader);
     const Expected file[] = {{134, u"014C"},     {135, u"0003"},     {136, u"5F3A2B1C"},
@@ -90,12 +90,12 @@ TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
 
 TEST(HeaderSummary, CheckSumPadsToFourAndSubsystemToEight) {
     PeBuilder pe = MakePe();
-    HeaderSummary zero = BuildHeaderSummary(ImageOf(pe));
+    HeaderSummary zero = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
     EXPECT_EQ(zero.optionalHeader[9].text, u"0000");      // CheckSum 0
     EXPECT_EQ(zero.optionalHeader[8].text, u"00000000");  // Subsystem 0
     EXPECT_EQ(zero.fileHeader[2].text, u"00000000");      // TimeDateStamp 0
     Put32(pe, OptionalHeaderOffset(pe) + 64, 0xFEDCBA98);
-    EXPECT_EQ(BuildHeaderSummary(ImageOf(pe)).optionalHeader[9].text, u"FEDCBA98");
+    EXPECT_EQ(BuildHeaderSummary(MakePeImage(ImageOf(pe))).optionalHeader[9].text, u"FEDCBA98");
 }
 
 TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
@@ -104,7 +104,7 @@ TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
     Put16(pe, oh, 0x20B);
     Put32(pe, oh + 24, 0x40000000);  // lower half of the 64-bit ImageBase
     Put32(pe, oh + 28, 0x00000001);  // upper half
-    HeaderSummary summary = BuildHeaderSummary(ImageOf(pe));
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
     EXPECT_EQ(summary.optionalHeader[1].text, u"00000001");  // "进程首选基址"
     EXPECT_EQ(summary.optionalHeader[3].text, u"40000000");  // "数据段起始RVA"
 }
@@ -113,16 +113,16 @@ TEST(HeaderSummary, HeadersCutByTheEndOfTheFileGiveNoTexts) {
     PeBuilder pe = MakePe(0x40);
     ImageBytes image = ImageOf(pe);
     image.length = 0x40 + 24 + 96;  // optional header's fixed part ends at the end
-    HeaderSummary whole = BuildHeaderSummary(image);
+    HeaderSummary whole = BuildHeaderSummary(MakePeImage(image));
     EXPECT_TRUE(whole.hasFileHeader);
     EXPECT_TRUE(whole.hasOptionalHeader);
     image.length -= 1;
-    HeaderSummary cut = BuildHeaderSummary(image);
+    HeaderSummary cut = BuildHeaderSummary(MakePeImage(image));
     EXPECT_TRUE(cut.hasFileHeader);
     EXPECT_FALSE(cut.hasOptionalHeader);
     image.length = 0x40 + 23;
-    EXPECT_FALSE(BuildHeaderSummary(image).hasFileHeader);
-    EXPECT_FALSE(BuildHeaderSummary(ImageBytes{}).hasFileHeader);
+    EXPECT_FALSE(BuildHeaderSummary(MakePeImage(image)).hasFileHeader);
+    EXPECT_FALSE(BuildHeaderSummary(MakePeImage(ImageBytes{})).hasFileHeader);
 }
 
 }  // namespace

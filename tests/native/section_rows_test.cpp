@@ -32,7 +32,7 @@ TEST(SectionRows, ColumnsShowOffsets12_8_20_16_36InThatOrder) {
                                0x55555518, 0x6666661C, 0x77770020, 0x88880024};
     for (int i = 0; i < 8; ++i) Put32(pe, at + 8 + 4 * i, values[i]);
 
-    std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(rows.size(), 1u);
     Texts expected = {u".text", u"2222220C", u"11111108", u"44444414", u"33333310", u"88880024"};
     EXPECT_EQ(rows[0].texts, expected) << Describe(rows[0].texts);
@@ -43,7 +43,7 @@ TEST(SectionRows, NumbersAlwaysShowEightUpperCaseDigits) {
     for (uint32_t value : values) {
         PeBuilder pe = MakePe();
         AddSection(pe, {"x", value, value, value, value, value});
-        std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+        std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
         ASSERT_EQ(rows.size(), 1u);
         for (size_t column = 1; column < kSectionColumnCount; ++column)
             EXPECT_EQ(rows[0].texts[column], Hex8(value)) << column;
@@ -72,7 +72,7 @@ TEST(SectionRows, NameIsItsBytesUpToTheFirstZeroOrAllEight) {
         PeBuilder pe = MakePe();
         uint64_t at = AddSection(pe, {"", 0x4C4B4A49, 0, 0, 0, 0});
         PutBytes(pe, at, c.name.data(), c.name.size());
-        std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+        std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
         ASSERT_EQ(rows.size(), 1u) << c.label;
         EXPECT_EQ(rows[0].texts[0], c.expected) << c.label << ": " << Utf8Of(rows[0].texts[0]);
         EXPECT_EQ(rows[0].texts[2], u"4C4B4A49") << c.label;
@@ -91,7 +91,7 @@ TEST(SectionRows, DoubleByteNameBytesBecomeOneCharacterEach) {
     uint64_t second = AddSection(pe, {});
     const uint8_t four[] = {0xD6, 0xD0, 0xCE, 0xC4, 0xD6, 0xD0, 0xCE, 0xC4};
     PutBytes(pe, second, four, sizeof four);
-    std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
     SetAnsiCharset(nullptr);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].texts[0], u"中文x");
@@ -107,7 +107,7 @@ TEST(SectionRows, TableStartsAfterSizeOfOptionalHeaderBytes) {
         if (size != 0xE0) PutText(pe, OptionalHeaderOffset(pe) + 0xE0, "decoy");
         SetSizeOfOptionalHeader(pe, size);
         AddSection(pe, {".rdata", 0, 0x3000, 0, 0, 0});
-        std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+        std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
         ASSERT_EQ(rows.size(), 1u) << size;
         EXPECT_EQ(rows[0].texts[0], u".rdata") << size;
         EXPECT_EQ(rows[0].texts[1], u"00003000") << size;
@@ -119,7 +119,7 @@ TEST(SectionRows, RowsFollowTableOrderUnsorted) {
     AddSection(pe, {"c", 0, 0x3000, 0, 0, 0});
     AddSection(pe, {"a", 0, 0x1000, 0, 0, 0});
     AddSection(pe, {"b", 0, 0x2000, 0, 0, 0});
-    std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].texts[0], u"c");
     EXPECT_EQ(rows[1].texts[0], u"a");
@@ -128,16 +128,16 @@ TEST(SectionRows, RowsFollowTableOrderUnsorted) {
 
 TEST(SectionRows, NoRowsWithoutSectionsOrWithoutAFileHeader) {
     PeBuilder pe = MakePe();
-    EXPECT_TRUE(BuildSectionRows(ImageOf(pe)).empty());
+    EXPECT_TRUE(BuildSectionRows(MakePeImage(ImageOf(pe))).empty());
 
     AddSection(pe, {".text", 0, 0x1000, 0, 0, 0});
-    ASSERT_EQ(BuildSectionRows(ImageOf(pe)).size(), 1u);
+    ASSERT_EQ(BuildSectionRows(MakePeImage(ImageOf(pe))).size(), 1u);
     ImageBytes image = ImageOf(pe);
     image.length = FileHeaderOffset(pe) + 19;  // file header one byte short
-    EXPECT_TRUE(BuildSectionRows(image).empty());
-    EXPECT_TRUE(BuildSectionRows(ImageBytes{}).empty());
+    EXPECT_TRUE(BuildSectionRows(MakePeImage(image)).empty());
+    EXPECT_TRUE(BuildSectionRows(MakePeImage(ImageBytes{})).empty());
     Put16(pe, 0, 0x4D5A);  // "ZM": not a PE image
-    EXPECT_TRUE(BuildSectionRows(ImageOf(pe)).empty());
+    EXPECT_TRUE(BuildSectionRows(MakePeImage(ImageOf(pe))).empty());
 }
 
 TEST(SectionRows, HeaderEndingAtTheEndOfTheFileIsListedOneByteShortIsNot) {
@@ -147,13 +147,13 @@ TEST(SectionRows, HeaderEndingAtTheEndOfTheFileIsListedOneByteShortIsNot) {
     uint64_t third = AddSection(pe, {"three", 0, 0x3000, 0, 0, 0x40000040});
     ImageBytes image = ImageOf(pe);
     image.length = third + 40;
-    std::vector<SectionRow> whole = BuildSectionRows(image);
+    std::vector<SectionRow> whole = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[2].texts[0], u"three");
     EXPECT_EQ(whole[2].texts[5], u"40000040");
 
     image.length = third + 39;
-    std::vector<SectionRow> cut = BuildSectionRows(image);
+    std::vector<SectionRow> cut = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[1].texts[0], u"two");
 }
@@ -163,7 +163,7 @@ TEST(SectionRows, CountFromTheFileStopsAtTheEndOfTheFile) {
     AddSection(pe, {"one", 0, 0x1000, 0, 0, 0});
     AddSection(pe, {"two", 0, 0x2000, 0, 0, 0});
     SetNumberOfSections(pe, 0xFFFF);
-    std::vector<SectionRow> rows = BuildSectionRows(ImageOf(pe));
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].texts[1], u"00002000");
 }

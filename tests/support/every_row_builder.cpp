@@ -1,74 +1,68 @@
 #include "support/every_row_builder.h"
 
-#include <string>
-#include <vector>
-
-#include "image/data_directory.h"
 #include "image/pe_headers.h"
-#include "image/rva_translator.h"
-#include "views/data_directory_rows.h"
-#include "views/export_rows.h"
-#include "views/main_rows.h"
-#include "views/section_rows.h"
+#include "image/pe_image.h"
+#include "views/window_list.h"
 
 namespace {
 
-template <typename Texts>
-size_t UnitsOf(const Texts& texts) {
+size_t UnitsOf(const TextRow& row) {
     size_t units = 0;
-    for (const std::u16string& text : texts) units += text.size();
+    for (size_t i = 0; i < row.count; ++i) units += row.texts[i].size();
     return units;
 }
 
-template <typename Fields>
-size_t UnitsOfFields(const Fields& fields) {
-    size_t units = 0;
-    for (const FieldText& field : fields) units += field.text.size();
-    return units;
+std::string PartName(const WindowBlock& block, const WindowPart& part) {
+    std::string name = block.jsonMember;
+    if (part.jsonName != nullptr) name += std::string(".") + part.jsonName;
+    return name;
+}
+
+void RunPart(const PeImage& image, const WindowBlock& block, const WindowPart& part,
+             size_t subListRowLimit, RowCounts* counts) {
+    auto count = [counts](size_t* rows) {
+        return [counts, rows](const TextRow& row) {
+            ++*rows;
+            counts->textUnits += UnitsOf(row);
+        };
+    };
+    switch (part.shape) {
+        case PartShape::kFields: {
+            size_t rows = 0;
+            part.rows(image, count(&rows));
+            break;
+        }
+        case PartShape::kList:
+            part.rows(image, count(&counts->rows[PartName(block, part)]));
+            break;
+        case PartShape::kSubLists: {
+            SubListCalls calls;
+            calls.begin = [](size_t, const TextRow&) {};
+            calls.row = count(&counts->rows[PartName(block, part)]);
+            calls.end = [](bool) {};
+            if (part.subLists(image, subListRowLimit, calls)) counts->subListsTruncated = true;
+            break;
+        }
+    }
 }
 
 }  // namespace
 
-RowCounts RunEveryRowBuilder(const ImageBytes& image, size_t thunkRowLimit) {
+RowCounts RunEveryRowBuilder(const ImageBytes& image, size_t subListRowLimit) {
     RowCounts counts;
     counts.peImage = IsPeImage(image) == 1;
     if (!counts.peImage) return counts;
-
-    HeaderSummary summary = BuildHeaderSummary(image);
-    counts.fileHeader = summary.hasFileHeader;
-    counts.optionalHeader = summary.hasOptionalHeader;
-    counts.textUnits += UnitsOfFields(summary.fileHeader) + UnitsOfFields(summary.optionalHeader);
-
-    std::vector<SectionRow> sections = BuildSectionRows(image);
-    counts.sections = sections.size();
-    for (const SectionRow& row : sections) counts.textUnits += UnitsOf(row.texts);
-
-    DataDirectoryTexts directory = BuildDataDirectoryTexts(image);
-    counts.textUnits += UnitsOf(directory.rva) + UnitsOf(directory.size);
-
-    counts.exportTable = HasExportTable(image);
-    if (counts.exportTable) {
-        ExportHeader header = BuildExportHeader(image);
-        counts.textUnits += UnitsOfFields(header.directory) + header.moduleName.text.size();
-        ForEachExportRow(image, [&counts](const ExportRow& row) {
-            ++counts.exportRows;
-            counts.textUnits += row.ordinal.size() + row.rva.size() + row.name.size();
-        });
-    }
-
-    counts.importTable = HasImportTable(image);
-    if (counts.importTable) {
-        RvaTranslator translator = BuildRvaTranslator(image);
-        std::vector<ImportModuleRow> modules = BuildImportModuleRows(translator);
-        counts.modules = modules.size();
-        for (const ImportModuleRow& module : modules) counts.textUnits += UnitsOf(module.texts);
-        counts.thunksTruncated =
-            ForEachThunkList(translator, modules, thunkRowLimit,
-                             [&counts](size_t, const std::vector<ThunkRow>& rows, bool) {
-                                 counts.thunkRows += rows.size();
-                                 for (const ThunkRow& row : rows)
-                                     counts.textUnits += UnitsOf(row.texts);
-                             });
+    // One value for every window, as a window or the dump makes it.
+    PeImage value = MakePeImage(image);
+    for (const WindowDescription* window : WindowDescriptions()) {
+        for (size_t b = 0; b < window->blockCount; ++b) {
+            const WindowBlock& block = window->blocks[b];
+            bool shown = block.shown == nullptr || block.shown(value);
+            counts.shown[block.jsonMember] = shown;
+            if (!shown) continue;
+            for (size_t p = 0; p < block.partCount; ++p)
+                RunPart(value, block, block.parts[p], subListRowLimit, &counts);
+        }
     }
     return counts;
 }

@@ -10,6 +10,7 @@
 
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
+#include "image/rva_translator.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
 #include "support/modal_steps_win32.h"
@@ -190,6 +191,31 @@ TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
         EXPECT_TRUE(opened.seen) << c.button;
         EXPECT_EQ(opened.proc, reinterpret_cast<LONG_PTR>(c.proc)) << c.button;
         EXPECT_TRUE(IsWindowEnabled(window.dialog));
+    }
+}
+
+// The window indexes the sections as it opens and answers both buttons from
+// that index: each press costs only the index of the window it opens.
+TEST(DataDirectoryWindow, ButtonsReuseTheIndexMadeAtOpening) {
+    PeBuilder pe = MakePe();
+    AddDataSection(pe, 0x1000, 0x400, 0x1000);
+    SetDirectory(pe, 0, 0x1000, 0);
+    SetDirectory(pe, 1, 0x1800, 0x28);
+    uint64_t before = RvaIndexBuildCount();
+    DataDirectoryWindow window(pe);
+    EXPECT_EQ(RvaIndexBuildCount() - before, 1u);
+    for (int button : {IDC_SHOW_EXPORTS, IDC_SHOW_IMPORTS}) {
+        Opened opened;
+        opened.owner = window.dialog;
+        g_Opened = &opened;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseOwnedTimer);
+        uint64_t pressed = RvaIndexBuildCount();
+        RunAnsweringMessageBox(
+            [&] { SendMessageW(window.dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
+        KillTimer(nullptr, timer);
+        g_Opened = nullptr;
+        EXPECT_TRUE(opened.seen) << button;
+        EXPECT_EQ(RvaIndexBuildCount() - pressed, 1u) << button;
     }
 }
 

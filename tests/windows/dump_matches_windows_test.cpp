@@ -36,7 +36,7 @@ using Json = nlohmann::ordered_json;
 // The dump of g_Image, as marrowby-dump --json writes it.
 Json DumpOfGImage() {
     std::ostringstream out;
-    WriteJsonDump(ImageOf(g_Image), kThunkRowLimit, out);
+    WriteJsonDump(MakePeImage(ImageOf(g_Image)), kThunkRowLimit, out);
     return Json::parse(out.str());
 }
 
@@ -54,7 +54,7 @@ std::wstring WideOf(const Json& text) {
 // The text form of g_Image, as marrowby-dump writes it, in lines.
 std::vector<std::wstring> TextLinesOfGImage() {
     std::ostringstream out;
-    WriteTextDump(ImageOf(g_Image), kThunkRowLimit, out);
+    WriteTextDump(MakePeImage(ImageOf(g_Image)), kThunkRowLimit, out);
     std::vector<std::wstring> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) lines.push_back(WideOf(Json(line)));
@@ -344,7 +344,7 @@ PeBuilder VariedImports() {
     });
     // The first module's fourth lookup entry is neither an ordinal nor an RVA
     // of the file.
-    ImportModuleRow first = BuildImportModuleRows(ImageOf(pe))[0];
+    ImportModuleRow first = BuildImportModuleRows(MakePeImage(ImageOf(pe)))[0];
     PutThunks(pe, first.descriptor.originalFirstThunk + 12, {0x80010005}, false);
     return pe;
 }

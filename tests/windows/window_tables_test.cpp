@@ -16,6 +16,7 @@
 #include "support/dialog_template_win32.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
+#include "views/window_list.h"
 #include "views/main_rows.h"
 #include "views/window_tables.h"
 #include "views/window_texts.h"
@@ -66,15 +67,24 @@ TEST(WindowTables, EveryTitleIsItsTemplatesTitle) {
     }
 }
 
-TEST(WindowTables, MainWindowFieldsHaveTheirLabelsAndPanelHeadings) {
-    DialogTemplate main = ReadDialogTemplate(IDD_MAIN);
-    ASSERT_TRUE(main.found);
-    for (const HeaderField& row : kFileHeaderFields)
-        ExpectLabelBeside(main, row.field.controlId, row.field.label);
-    for (const HeaderField& row : kOptionalHeaderFields)
-        ExpectLabelBeside(main, row.field.controlId, row.field.label);
-    EXPECT_TRUE(HasStaticText(main, Wide(kFileHeaderHeading)));
-    EXPECT_TRUE(HasStaticText(main, Wide(kOptionalHeaderHeading)));
+// Every field that a window's description names has its label beside it in
+// the window's template; a window of several blocks heads each with its
+// title.
+TEST(WindowTables, EveryDescribedFieldHasItsLabelInItsTemplate) {
+    for (const WindowDescription* window : WindowDescriptions()) {
+        DialogTemplate dialog = ReadDialogTemplate(window->templateId);
+        ASSERT_TRUE(dialog.found) << window->templateId;
+        for (size_t b = 0; b < window->blockCount; ++b) {
+            const WindowBlock& block = window->blocks[b];
+            if (window->blockCount > 1) {
+                EXPECT_TRUE(HasStaticText(dialog, Wide(block.title)));
+            }
+            for (size_t p = 0; p < block.partCount; ++p)
+                for (size_t f = 0; f < block.parts[p].fieldCount; ++f)
+                    ExpectLabelBeside(dialog, block.parts[p].fields[f].controlId,
+                                      block.parts[p].fields[f].label);
+        }
+    }
 }
 
 // A button that opens a window, or the open-file dialog, carries its title.
@@ -102,7 +112,7 @@ TEST(WindowTables, ButtonsCarryTheTitlesOfWhatTheyOpen) {
 TEST(WindowTables, DataDirectoryFieldsHaveTheirLabelsAndHeadings) {
     DialogTemplate directory = ReadDialogTemplate(IDD_DATA_DIRECTORY);
     ASSERT_TRUE(directory.found);
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
+    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
         SCOPED_TRACE(i);
         ExpectLabelBeside(directory, g_DataDirControls[i].rvaControl, kDataDirectoryLabels[i]);
         // The size field stands right of the RVA field, on the same row.
@@ -112,29 +122,24 @@ TEST(WindowTables, DataDirectoryFieldsHaveTheirLabelsAndHeadings) {
         EXPECT_EQ(size->y, rva->y);
         EXPECT_GT(size->x, rva->x);
     }
-    EXPECT_TRUE(HasStaticText(directory, Wide(kRvaText)));
-    EXPECT_TRUE(HasStaticText(directory, Wide(kSizeHeading)));
+    for (const ListColumn& column : kDataDirectoryColumns)
+        EXPECT_TRUE(HasStaticText(directory, Wide(column.heading)));
 }
 
-TEST(WindowTables, ExportFieldsHaveTheirLabelsAndTheirReadingOrder) {
+// kExportFields is in the order the template lays the fields out: the left
+// column from the top, then the right one.
+TEST(WindowTables, ExportFieldsAreInTheTemplatesReadingOrder) {
     DialogTemplate exports = ReadDialogTemplate(IDD_EXPORTS);
     ASSERT_TRUE(exports.found);
-    std::vector<int> ids;
-    for (const ExportField& row : kExportDirectoryFields) {
-        ExpectLabelBeside(exports, row.field.controlId, row.field.label);
-        ids.push_back(row.field.controlId);
-    }
-    ExpectLabelBeside(exports, kExportModuleName.controlId, kExportModuleName.label);
-    ids.push_back(kExportModuleName.controlId);
-    // The window's two columns as they read: the left one from the top, then
-    // the right one.
-    std::sort(ids.begin(), ids.end(), [&](int a, int b) {
+    std::vector<int> described;
+    for (const WindowField& field : kExportFields) described.push_back(field.controlId);
+    std::vector<int> laidOut = described;
+    std::sort(laidOut.begin(), laidOut.end(), [&](int a, int b) {
         const TemplateItem* first = FindTemplateItem(exports, a);
         const TemplateItem* second = FindTemplateItem(exports, b);
         return first->x != second->x ? first->x < second->x : first->y < second->y;
     });
-    EXPECT_EQ(ids,
-              std::vector<int>(kExportFieldReadingOrder.begin(), kExportFieldReadingOrder.end()));
+    EXPECT_EQ(described, laidOut);
 }
 
 }  // namespace

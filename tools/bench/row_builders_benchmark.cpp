@@ -88,72 +88,74 @@ void RunSynthetic(benchmark::State& state, Kind kind, const RowBuilder& build) {
 // ---- The builders, each as the window (or the dump) calls it ---------------
 
 size_t SectionRows(const ImageBytes& image) {
-    std::vector<SectionRow> rows = BuildSectionRows(image);
+    std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     benchmark::DoNotOptimize(rows.data());
     return rows.size();
 }
 
 size_t HeaderSummaryTexts(const ImageBytes& image) {
-    HeaderSummary summary = BuildHeaderSummary(image);
+    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
     benchmark::DoNotOptimize(&summary);
     return summary.fileHeader.size() + summary.optionalHeader.size();
 }
 
 // The data directory window: its 32 texts and the two buttons' checks.
 size_t DataDirectoryFields(const ImageBytes& image) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
-    bool exports = HasExportTable(image), imports = HasImportTable(image);
+    PeImage value = MakePeImage(image);
+    DataDirectoryTexts texts = BuildDataDirectoryTexts(value);
+    bool exports = HasExportTable(value), imports = HasImportTable(value);
     benchmark::DoNotOptimize(&texts);
     benchmark::DoNotOptimize(exports);
     benchmark::DoNotOptimize(imports);
-    return 2 * kDataDirectoryEntryCount;
+    return 2 * pe::kDirectoryEntryCount;
 }
 
 size_t ExportHeaderTexts(const ImageBytes& image) {
-    ExportHeader header = BuildExportHeader(image);
+    ExportHeader header = BuildExportHeader(MakePeImage(image));
     benchmark::DoNotOptimize(&header);
-    return header.available ? kExportDirectoryTextCount + 1 : 0;
+    return header.available ? kExportFieldCount : 0;
 }
 
 // As the export window fills its list: one callback per row.
 size_t ExportRows(const ImageBytes& image) {
     size_t rows = 0, units = 0;
-    ForEachExportRow(image, [&](const ExportRow& row) {
+    ForEachExportRow(MakePeImage(image), [&](const ExportRow& row) {
         ++rows;
-        units += row.ordinal.size() + row.rva.size() + row.name.size();
+        for (const std::u16string& text : row.texts) units += text.size();
     });
     benchmark::DoNotOptimize(units);
     return rows;
 }
 
 size_t ImportModuleRows(const ImageBytes& image) {
-    std::vector<ImportModuleRow> rows = BuildImportModuleRows(image);
+    std::vector<ImportModuleRow> rows = BuildImportModuleRows(MakePeImage(image));
     benchmark::DoNotOptimize(rows.data());
     return rows.size();
 }
 
 // As the import window rebuilds its thunk list once for every module row,
-// each time from the image alone.
+// each time from the row number alone, with the value it made when it opened.
 size_t ThunkRowsModuleByModule(const ImageBytes& image) {
-    size_t modules = BuildImportModuleRows(image).size();
+    PeImage value = MakePeImage(image);
+    size_t modules = BuildImportModuleRows(value).size();
     size_t rows = 0;
     for (size_t m = 0; m < modules; ++m) {
-        std::vector<ThunkRow> thunks = BuildThunkRows(image, static_cast<uint32_t>(m));
+        std::vector<ThunkRow> thunks = BuildThunkRows(value, static_cast<uint32_t>(m));
         benchmark::DoNotOptimize(thunks.data());
         rows += thunks.size();
     }
     return rows;
 }
 
-// As a dump of every module's thunks goes: one translator for all modules,
-// one list reused from module to module.
+// As a dump of every module's thunks goes: one value for all modules, one
+// list reused from module to module.
 size_t ThunkRowsSharedTranslator(const ImageBytes& image) {
-    RvaTranslator translator = BuildRvaTranslator(image);
+    PeImage value = MakePeImage(image);
     std::vector<ThunkRow> thunks;
     size_t rows = 0;
-    for (const ImportModuleRow& module : BuildImportModuleRows(translator)) {
+    for (const ImportModuleRow& module : BuildImportModuleRows(value)) {
         thunks.clear();
-        AppendThunkRows(translator, module.descriptor, SIZE_MAX, &thunks);
+        AppendThunkRows(value, module.descriptor, SIZE_MAX, &thunks);
         benchmark::DoNotOptimize(thunks.data());
         rows += thunks.size();
     }
@@ -161,7 +163,7 @@ size_t ThunkRowsSharedTranslator(const ImageBytes& image) {
 }
 
 size_t FirstModuleThunkRows(const ImageBytes& image) {
-    std::vector<ThunkRow> thunks = BuildThunkRows(image, 0);
+    std::vector<ThunkRow> thunks = BuildThunkRows(MakePeImage(image), 0);
     benchmark::DoNotOptimize(thunks.data());
     return thunks.size();
 }

@@ -9,7 +9,6 @@
 #include "dump_spool.h"
 #endif
 #include "image/data_directory.h"
-#include "image/pe_format.h"
 #include "image/pe_headers.h"
 #include "json_lines.h"
 #include "load_failure.h"
@@ -126,33 +125,23 @@ void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathS
 
 // Module row `row` of the import table, found without holding the others;
 // false when there is none, with the number of rows in `count`.
-bool FindModuleRow(const RvaTranslator& translator, uint32_t row, ImportModuleRow* found,
-                   size_t* count) {
+bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, size_t* count) {
     *count = 0;
-    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
+    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
         if ((*count)++ == row) *found = module;
     });
     return row < *count;
 }
 
 // Magic 0x20B: the file's own layout is PE32+, yet every field is read where
-// PE32 keeps it, as the windows read it. Without this note a 64-bit file's
-// readings (for one, export rows read from code bytes) pass for its tables.
-bool IsPe32Plus(const ImageBytes& image) {
-    constexpr uint16_t kPe32PlusMagic = 0x20B;
-    uint16_t magic = 0;
-    const uint8_t* optionalHeader = GetOptionalHeader(image);
-    return optionalHeader != nullptr &&
-           ReadU16At(image, optionalHeader, offsetof(pe::IMAGE_OPTIONAL_HEADER32, Magic), &magic) &&
-           magic == kPe32PlusMagic;
-}
-
-// The dump of a PE image in the form asked for. For a failure the message
-// (as on standard error, without the file's name) goes to `failure`.
-int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArguments& arguments,
+// PE32 keeps it, as the windows read it. Without the note on it a 64-bit
+// file's readings (for one, export rows read from code bytes) pass for its
+// tables. For a failure the message (as on standard error, without the
+// file's name) goes to `failure`.
+int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err,
                std::string* failure) {
-    if (IsPe32Plus(image))
+    if (HasPe32PlusMagic(image))
         ReportNote(path,
                    "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, "
                    "as the windows show them",
@@ -174,15 +163,14 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
             ReportNote(path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
         return kExitDone;
     }
-    RvaTranslator translator = BuildRvaTranslator(image);
-    if (GetImportDescriptors(translator) == nullptr) {
+    if (GetImportDescriptors(image) == nullptr) {
         *failure = Utf8Of(kNoImportTableMessage);
         ReportNote(path, *failure, err);
         return kExitNoModuleRow;
     }
     ImportModuleRow module;
     size_t count = 0;
-    if (!FindModuleRow(translator, arguments.moduleRow, &module, &count)) {
+    if (!FindModuleRow(image, arguments.moduleRow, &module, &count)) {
         *failure = "no module row " + std::to_string(arguments.moduleRow) +
                    ": the import table has " + std::to_string(count) + " module rows";
         ReportNote(path, *failure, err);
@@ -190,9 +178,9 @@ int RunOnImage(const ImageBytes& image, const PathString& path, const DumpArgume
     }
     BeginFile(framing, arguments, path, out);
     if (json)
-        WriteJsonModule(translator, module, dumpOut, label);
+        WriteJsonModule(image, module, dumpOut, label);
     else
-        WriteTextModule(translator, arguments.moduleRow, module, dumpOut);
+        WriteTextModule(image, arguments.moduleRow, module, dumpOut);
     if (arguments.jsonLines) EndJsonLine(line, kExitDone);
     return kExitDone;
 }
@@ -272,8 +260,8 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     int status = kExitNotPe;
     std::string failure = Utf8Of(kNotPeMessage);
     if (IsPeImage(file.image))
-        status = RunOnImage(file.image, path, arguments, thunkRowLimit, after, *fileOut, notes,
-                            &failure);
+        status = RunOnImage(MakePeImage(file.image), path, arguments, thunkRowLimit, after,
+                            *fileOut, notes, &failure);
     else
         ReportNote(path, failure, notes);
     if (status != kExitDone && arguments.jsonLines)

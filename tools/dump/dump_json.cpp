@@ -2,20 +2,14 @@
 // UTF-8 strings. Each top-level member and each list row starts a line of its
 // own, so that the output diffs and greps well and is still one JSON value.
 // The long lists are written row by row, never held whole.
-#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <tuple>
 
 #include "dump_output.h"
 #include "dump_sink.h"
-#include "image/data_directory.h"
-#include "views/data_directory_rows.h"
-#include "views/export_rows.h"
-#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
-#include "views/section_rows.h"
+#include "views/window_list.h"
 
 namespace {
 
@@ -34,21 +28,24 @@ void EmitJsonString(OutputSink& sink, const std::u16string& text) {
 }
 
 // A list row: its texts as a JSON array of strings.
-template <typename... Texts>
-void EmitJsonCells(OutputSink& sink, const Texts&... texts) {
-    char separator = '[';
-    ((Emit(sink, separator), EmitJsonString(sink, texts), separator = ','), ...);
+void EmitJsonRow(OutputSink& sink, const TextRow& row) {
+    Emit(sink, '[');
+    for (size_t i = 0; i < row.count; ++i) {
+        if (i > 0) Emit(sink, ',');
+        EmitJsonString(sink, row.texts[i]);
+    }
     Emit(sink, ']');
 }
 
-template <size_t N>
-void EmitJsonRow(OutputSink& sink, const std::array<std::u16string, N>& texts) {
-    std::apply([&sink](const auto&... cells) { EmitJsonCells(sink, cells...); }, texts);
-}
-
-Json JsonFields(const FieldText* fields, size_t count) {
+// A part's fields as one object: the numbers of the structure in the fields'
+// order, then the names they lead to, as marrowby-dump has always written
+// them.
+Json JsonFields(const WindowPart& part, const TextRow& texts) {
     Json object = Json::object();
-    for (size_t i = 0; i < count; ++i) object[fields[i].field.jsonName] = Utf8Of(fields[i].text);
+    for (bool names : {false, true})
+        for (size_t i = 0; i < part.fieldCount && i < texts.count; ++i)
+            if (part.fields[i].value.name == names)
+                object[part.fields[i].jsonName] = Utf8Of(texts.texts[i]);
     return object;
 }
 
@@ -74,107 +71,94 @@ void EmitMember(OutputSink& sink, const char* key, bool first) {
     Emit(sink, ':');
 }
 
-void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image, bool first) {
-    HeaderSummary summary = BuildHeaderSummary(image);
-    EmitMember(sink, "file_header", first);
-    EmitJson(sink, summary.hasFileHeader
-                       ? JsonFields(summary.fileHeader.data(), summary.fileHeader.size())
-                       : Json(nullptr));
-    EmitMember(sink, "optional_header", false);
-    EmitJson(sink, summary.hasOptionalHeader
-                       ? JsonFields(summary.optionalHeader.data(), summary.optionalHeader.size())
-                       : Json(nullptr));
+void EmitFields(OutputSink& sink, const PeImage& image, const WindowPart& part) {
+    part.rows(image, [&](const TextRow& texts) { EmitJson(sink, JsonFields(part, texts)); });
 }
 
-void EmitSections(OutputSink& sink, const ImageBytes& image) {
-    EmitMember(sink, "sections", false);
+// The rows of a list; row labels belong to the text form alone.
+void EmitList(OutputSink& sink, const PeImage& image, const WindowPart& part) {
     ListWriter list{&sink};
-    ForEachSectionRow(image, [&](const SectionRow& row) {
+    part.rows(image, [&](const TextRow& texts) {
         BeginItem(list);
-        EmitJsonRow(sink, row.texts);
+        EmitJsonRow(sink, texts);
     });
     EndList(list);
 }
 
-void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
-    EmitMember(sink, "data_directory", false);
-    ListWriter list{&sink};
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i) {
-        BeginItem(list);
-        EmitJsonCells(sink, texts.rva[i], texts.size[i]);
+// A list of lists, one for each owning row. True when rows were left out.
+bool EmitSubLists(OutputSink& sink, const PeImage& image, const WindowPart& part, size_t rowLimit) {
+    ListWriter lists{&sink};
+    ListWriter rows{&sink};
+    SubListCalls calls;
+    calls.begin = [&](size_t, const TextRow&) {
+        BeginItem(lists);
+        rows = ListWriter{&sink};
+    };
+    calls.row = [&](const TextRow& texts) {
+        BeginItem(rows);
+        EmitJsonRow(sink, texts);
+    };
+    calls.end = [&](bool) { EndList(rows); };
+    bool truncated = part.subLists(image, rowLimit, calls);
+    EndList(lists);
+    return truncated;
+}
+
+bool EmitPart(OutputSink& sink, const PeImage& image, const WindowPart& part, size_t rowLimit) {
+    switch (part.shape) {
+        case PartShape::kFields:
+            EmitFields(sink, image, part);
+            return false;
+        case PartShape::kList:
+            EmitList(sink, image, part);
+            return false;
+        case PartShape::kSubLists:
+            return EmitSubLists(sink, image, part, rowLimit);
     }
-    EndList(list);
+    return false;
 }
 
-void EmitExports(OutputSink& sink, const RvaTranslator& translator) {
-    const uint8_t* directory = GetExportDirectory(translator);
-    EmitMember(sink, "exports", false);
-    if (directory == nullptr) return EmitJson(sink, Json(nullptr));
-    ExportHeader header = BuildExportHeaderAt(translator, directory);
-    Json fields = JsonFields(header.directory.data(), header.directory.size());
-    fields[header.moduleName.field.jsonName] = Utf8Of(header.moduleName.text);
-    Emit(sink, "{\"header\":");
-    EmitJson(sink, fields);
-    Emit(sink, ",\"functions\":");
-    ListWriter list{&sink};
-    ForEachExportRowAt(translator, directory, [&](const ExportRow& row) {
-        BeginItem(list);
-        EmitJsonCells(sink, row.ordinal, row.rva, row.name);
-    });
-    EndList(list);
-    Emit(sink, '}');
-}
-
-bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunkRowLimit) {
-    EmitMember(sink, "imports", false);
-    if (GetImportDescriptors(translator) == nullptr) {
+// A block's member: null without its structure, the value of its one
+// unnamed part, or an object of its named parts. True when sub-list rows were
+// left out.
+bool EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block, bool first,
+               size_t rowLimit) {
+    EmitMember(sink, block.jsonMember, first);
+    if (block.shown != nullptr && !block.shown(image)) {
         EmitJson(sink, Json(nullptr));
         return false;
     }
-    Emit(sink, "{\"modules\":");
-    ListWriter moduleList{&sink};
-    ForEachImportModuleRow(translator, [&](const ImportModuleRow& module) {
-        BeginItem(moduleList);
-        EmitJsonRow(sink, module.texts);
-    });
-    EndList(moduleList);
-    Emit(sink, ",\"thunks\":");
-    ListWriter thunkLists{&sink};
-    ListWriter thunks{&sink};
-    ThunkListCalls calls;
-    calls.begin = [&](size_t, const ImportModuleRow&) {
-        BeginItem(thunkLists);
-        thunks = ListWriter{&sink};
-    };
-    calls.thunk = [&](const ThunkRow& thunk) {
-        BeginItem(thunks);
-        EmitJsonRow(sink, thunk.texts);
-    };
-    calls.end = [&](bool) { EndList(thunks); };
-    bool truncated = WalkThunkLists(translator, thunkRowLimit, calls);
-    EndList(thunkLists);
+    if (block.partCount == 1 && block.parts[0].jsonName == nullptr)
+        return EmitPart(sink, image, block.parts[0], rowLimit);
+    bool truncated = false;
+    for (size_t i = 0; i < block.partCount; ++i) {
+        Emit(sink, i == 0 ? "{" : ",");
+        EmitJson(sink, Json(block.parts[i].jsonName));
+        Emit(sink, ':');
+        truncated = EmitPart(sink, image, block.parts[i], rowLimit) || truncated;
+    }
     Emit(sink, '}');
     return truncated;
 }
 
 }  // namespace
 
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out,
+DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out,
                          const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
         EmitMember(sink, "file", true);
         EmitJson(sink, Json(*fileName));
     }
-    EmitHeaderSummary(sink, image, fileName == nullptr);
-    EmitSections(sink, image);
-    EmitDataDirectory(sink, image);
-    // One index of the section table for every table of the file.
-    RvaTranslator translator = BuildRvaTranslator(image);
-    EmitExports(sink, translator);
     DumpResult result;
-    result.thunksTruncated = EmitImports(sink, translator, thunkRowLimit);
+    bool first = fileName == nullptr;
+    for (const WindowDescription* window : WindowDescriptions()) {
+        for (size_t i = 0; i < window->blockCount; ++i) {
+            if (EmitBlock(sink, image, window->blocks[i], first, thunkRowLimit))
+                result.thunksTruncated = true;
+            first = false;
+        }
+    }
     if (result.thunksTruncated) {
         EmitMember(sink, "thunks_truncated", false);
         EmitJson(sink, Json(true));
@@ -184,27 +168,27 @@ DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     return result;
 }
 
-void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
-                     ByteTarget& out, const std::string* fileName) {
+void WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
+                     const std::string* fileName) {
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
         EmitMember(sink, "file", true);
         EmitJson(sink, Json(*fileName));
     }
     EmitMember(sink, "module", fileName == nullptr);
-    EmitJsonRow(sink, module.texts);
+    EmitJsonRow(sink, {module.texts.data(), module.texts.size()});
     EmitMember(sink, "thunks", false);
     ListWriter thunks{&sink};
-    ForEachThunkRow(translator, module.descriptor, SIZE_MAX, [&](const ThunkRow& thunk) {
+    ForEachThunkRow(image, module.descriptor, SIZE_MAX, [&](const ThunkRow& thunk) {
         BeginItem(thunks);
-        EmitJsonRow(sink, thunk.texts);
+        EmitJsonRow(sink, {thunk.texts.data(), thunk.texts.size()});
     });
     EndList(thunks);
     Emit(sink, "}\n");
     FlushSink(sink);
 }
 
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out,
                          const std::string* fileName) {
     ByteTarget target = StreamTarget(out);
     return WriteJsonDump(image, thunkRowLimit, target, fileName);

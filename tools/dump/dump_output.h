@@ -9,31 +9,30 @@
 #include <string>
 
 #include "byte_target.h"
-#include "image/image_bytes.h"
-#include "image/rva_translator.h"
+#include "image/pe_image.h"
 #include "views/import_rows.h"
 
 struct DumpResult {
     bool thunksTruncated = false;  // some module's thunk rows were left out
 };
 
-// Every window of a PE image (IsPeImage gave 1). At most `thunkRowLimit`
+// Every window of a PE image (IsPeImage gave 1), made once for the file. At most `thunkRowLimit`
 // thunk rows are written in all. A JSON dump given `fileName` (UTF-8) starts
 // with a "file" member that names the file, for dumps of several files.
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out);
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out,
+DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out);
+DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out,
                          const std::string* fileName = nullptr);
 
 // The import window with module row `row` selected: that row and its whole
-// thunk list. `module` is row `row` of BuildImportModuleRows(translator).
-void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
+// thunk list. `module` is row `row` of BuildImportModuleRows(image).
+void WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
                      ByteTarget& out);
-void WriteJsonModule(const RvaTranslator& translator, const ImportModuleRow& module,
-                     ByteTarget& out, const std::string* fileName = nullptr);
+void WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
+                     const std::string* fileName = nullptr);
 
 // The same to a stream.
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out);
-DumpResult WriteJsonDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out,
+DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out);
+DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out,
                          const std::string* fileName = nullptr);
 
 // The line that says the thunk rows were cut (the text form's last line, and

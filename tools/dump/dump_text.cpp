@@ -1,18 +1,14 @@
-// The text form: one block per window, headed by its title in brackets; a
-// field is its label and its text, a list is its column headings and then
-// its rows, every cell separated by a tab.
-#include <array>
+// The text form: one block per window part with a title of its own, headed by
+// that title in brackets; a field is its label and its text, a list is its
+// column headings and then its rows, every cell separated by a tab. The blocks
+// are those of the windows' descriptions (views/window_list.h), in order.
 #include <string>
 
 #include "dump_output.h"
 #include "dump_sink.h"
-#include "image/data_directory.h"
-#include "views/data_directory_rows.h"
-#include "views/export_rows.h"
-#include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
-#include "views/section_rows.h"
+#include "views/window_list.h"
 #include "views/window_texts.h"
 
 namespace {
@@ -44,143 +40,123 @@ void EmitMessage(OutputSink& sink, const char16_t* message) {
     Emit(sink, '\n');
 }
 
-void EmitField(OutputSink& sink, const FieldText& field) {
-    Emit(sink, Utf8Of(field.field.label));
+void EmitField(OutputSink& sink, const char16_t* label, const std::u16string& text) {
+    Emit(sink, Utf8Of(label));
     Emit(sink, '\t');
-    EmitCell(sink, field.text);
+    EmitCell(sink, text);
     Emit(sink, '\n');
 }
 
-template <size_t N>
-void EmitRow(OutputSink& sink, const std::array<std::u16string, N>& cells) {
-    for (size_t i = 0; i < N; ++i) {
+void EmitRow(OutputSink& sink, const TextRow& row) {
+    for (size_t i = 0; i < row.count; ++i) {
         if (i > 0) Emit(sink, '\t');
-        EmitCell(sink, cells[i]);
+        EmitCell(sink, row.texts[i]);
     }
     Emit(sink, '\n');
 }
 
-template <typename Column, size_t N>
-void EmitColumnHeadings(OutputSink& sink, const std::array<Column, N>& columns) {
-    for (size_t i = 0; i < N; ++i) {
+// A list's column headings; a list with row labels heads their column with
+// an empty cell.
+void EmitColumnHeadings(OutputSink& sink, const ListColumn* columns, size_t count,
+                        bool labelledRows = false) {
+    if (labelledRows) Emit(sink, '\t');
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0) Emit(sink, '\t');
         Emit(sink, Utf8Of(columns[i].heading));
     }
     Emit(sink, '\n');
 }
 
-void EmitHeaderSummary(OutputSink& sink, const ImageBytes& image) {
-    HeaderSummary summary = BuildHeaderSummary(image);
-    EmitHeading(sink, kFileHeaderHeading);
-    if (summary.hasFileHeader) {
-        for (const FieldText& field : summary.fileHeader) EmitField(sink, field);
-    } else {
-        EmitMessage(sink, kNoFileHeaderMessage);
-    }
-    Emit(sink, '\n');
-    EmitHeading(sink, kOptionalHeaderHeading);
-    if (summary.hasOptionalHeader) {
-        for (const FieldText& field : summary.optionalHeader) EmitField(sink, field);
-    } else {
-        EmitMessage(sink, kNoOptionalHeaderMessage);
-    }
-}
-
-void EmitSections(OutputSink& sink, const ImageBytes& image) {
-    EmitHeading(sink, kSectionWindowTitle);
-    EmitColumnHeadings(sink, kSectionColumns);
-    ForEachSectionRow(image, [&sink](const SectionRow& row) { EmitRow(sink, row.texts); });
-}
-
-// Without an optional header the window's fields stay empty, and so do these.
-void EmitDataDirectory(OutputSink& sink, const ImageBytes& image) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
-    EmitHeading(sink, kDataDirectoryWindowTitle);
-    Emit(sink, '\t');
-    Emit(sink, Utf8Of(kRvaText));
-    Emit(sink, '\t');
-    Emit(sink, Utf8Of(kSizeHeading));
-    Emit(sink, '\n');
-    for (size_t i = 0; i < kDataDirectoryEntryCount; ++i)
-        EmitRow(sink, std::array<std::u16string, 3>{kDataDirectoryLabels[i], texts.rva[i],
-                                                    texts.size[i]});
-}
-
-const FieldText& ExportField(const ExportHeader& header, int controlId) {
-    for (const FieldText& field : header.directory)
-        if (field.field.controlId == controlId) return field;
-    return header.moduleName;
-}
-
-void EmitExports(OutputSink& sink, const RvaTranslator& translator) {
-    const uint8_t* directory = GetExportDirectory(translator);
-    EmitHeading(sink, kExportWindowTitle);
-    if (directory == nullptr) return EmitMessage(sink, kNoExportTableMessage);
-    ExportHeader header = BuildExportHeaderAt(translator, directory);
-    for (int controlId : kExportFieldReadingOrder) EmitField(sink, ExportField(header, controlId));
-    EmitColumnHeadings(sink, kExportColumns);
-    ForEachExportRowAt(translator, directory, [&sink](const ExportRow& row) {
-        EmitCell(sink, row.ordinal);
-        Emit(sink, '\t');
-        EmitCell(sink, row.rva);
-        Emit(sink, '\t');
-        EmitCell(sink, row.name);
-        Emit(sink, '\n');
+void EmitFields(OutputSink& sink, const PeImage& image, const WindowPart& part) {
+    part.rows(image, [&](const TextRow& texts) {
+        for (size_t i = 0; i < part.fieldCount && i < texts.count; ++i)
+            EmitField(sink, part.fields[i].label, texts.texts[i]);
     });
 }
 
-void EmitModuleListHeading(OutputSink& sink) {
-    EmitHeading(sink, kImportWindowTitle);
-    EmitColumnHeadings(sink, kImportModuleColumns);
+void EmitList(OutputSink& sink, const PeImage& image, const WindowPart& part) {
+    EmitColumnHeadings(sink, part.columns, part.columnCount, part.rowLabels != nullptr);
+    size_t row = 0;
+    part.rows(image, [&](const TextRow& texts) {
+        if (part.rowLabels != nullptr) {
+            EmitCell(sink, part.rowLabels[row]);
+            Emit(sink, '\t');
+        }
+        EmitRow(sink, texts);
+        ++row;
+    });
 }
 
-// The heading of the thunk list as it shows with module row `row` selected.
-void EmitThunkListHeading(OutputSink& sink, size_t row, const ImportModuleRow& module) {
+// The list of owning row `row`, as the window shows it with that row
+// selected: headed by the window's title, the row's number and its first text.
+void EmitSubListHeading(OutputSink& sink, const char16_t* title, size_t row, const TextRow& owner,
+                        const ListColumn* columns, size_t count) {
     Emit(sink, '[');
-    Emit(sink, Utf8Of(kImportWindowTitle));
+    Emit(sink, Utf8Of(title));
     Emit(sink, " #");
     Emit(sink, std::to_string(row));
     Emit(sink, "] ");
-    EmitCell(sink, module.texts[0]);
+    if (owner.count > 0) EmitCell(sink, owner.texts[0]);
     Emit(sink, '\n');
-    EmitColumnHeadings(sink, kThunkColumns);
+    EmitColumnHeadings(sink, columns, count);
 }
 
-bool EmitImports(OutputSink& sink, const RvaTranslator& translator, size_t thunkRowLimit) {
-    if (GetImportDescriptors(translator) == nullptr) {
-        EmitHeading(sink, kImportWindowTitle);
-        EmitMessage(sink, kNoImportTableMessage);
+bool EmitSubLists(OutputSink& sink, const PeImage& image, const WindowBlock& block,
+                  const WindowPart& part, size_t rowLimit) {
+    SubListCalls calls;
+    calls.begin = [&](size_t row, const TextRow& owner) {
+        Emit(sink, '\n');
+        EmitSubListHeading(sink, block.title, row, owner, part.columns, part.columnCount);
+    };
+    calls.row = [&sink](const TextRow& texts) { EmitRow(sink, texts); };
+    calls.end = [](bool) {};
+    return part.subLists(image, rowLimit, calls);
+}
+
+// One block under its title, or its message when the structure it shows is
+// missing. True when sub-list rows were left out.
+bool EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block, size_t rowLimit) {
+    EmitHeading(sink, block.title);
+    if (block.shown != nullptr && !block.shown(image)) {
+        EmitMessage(sink, block.missingMessage);
         return false;
     }
-    EmitModuleListHeading(sink);
-    ForEachImportModuleRow(translator,
-                           [&sink](const ImportModuleRow& module) { EmitRow(sink, module.texts); });
-    ThunkListCalls calls;
-    calls.begin = [&sink](size_t row, const ImportModuleRow& module) {
-        Emit(sink, '\n');
-        EmitThunkListHeading(sink, row, module);
-    };
-    calls.thunk = [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); };
-    calls.end = [](bool) {};
-    return WalkThunkLists(translator, thunkRowLimit, calls);
+    bool truncated = false;
+    for (size_t i = 0; i < block.partCount; ++i) {
+        const WindowPart& part = block.parts[i];
+        switch (part.shape) {
+            case PartShape::kFields:
+                EmitFields(sink, image, part);
+                break;
+            case PartShape::kList:
+                EmitList(sink, image, part);
+                break;
+            case PartShape::kSubLists:
+                truncated = EmitSubLists(sink, image, block, part, rowLimit) || truncated;
+                break;
+        }
+    }
+    return truncated;
+}
+
+TextRow TextsOf(const ImportModuleRow& module) {
+    return {module.texts.data(), module.texts.size()};
 }
 
 }  // namespace
 
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarget& out) {
+DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
-    EmitHeaderSummary(sink, image);
-    Emit(sink, '\n');
-    EmitSections(sink, image);
-    Emit(sink, '\n');
-    EmitDataDirectory(sink, image);
-    Emit(sink, '\n');
-    // One index of the section table for every table of the file.
-    RvaTranslator translator = BuildRvaTranslator(image);
-    EmitExports(sink, translator);
-    Emit(sink, '\n');
     DumpResult result;
-    result.thunksTruncated = EmitImports(sink, translator, thunkRowLimit);
+    bool first = true;
+    for (const WindowDescription* window : WindowDescriptions()) {
+        for (size_t i = 0; i < window->blockCount; ++i) {
+            if (!first) Emit(sink, '\n');
+            first = false;
+            if (EmitBlock(sink, image, window->blocks[i], thunkRowLimit))
+                result.thunksTruncated = true;
+        }
+    }
     if (result.thunksTruncated) {
         Emit(sink, '\n');
         Emit(sink, "# ");
@@ -191,19 +167,22 @@ DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, ByteTarg
     return result;
 }
 
-void WriteTextModule(const RvaTranslator& translator, uint32_t row, const ImportModuleRow& module,
+void WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
                      ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
-    EmitModuleListHeading(sink);
-    EmitRow(sink, module.texts);
+    EmitHeading(sink, kImportWindowTitle);
+    EmitColumnHeadings(sink, kImportModuleColumns.data(), kImportModuleColumns.size());
+    EmitRow(sink, TextsOf(module));
     Emit(sink, '\n');
-    EmitThunkListHeading(sink, row, module);
-    ForEachThunkRow(translator, module.descriptor, SIZE_MAX,
-                    [&sink](const ThunkRow& thunk) { EmitRow(sink, thunk.texts); });
+    EmitSubListHeading(sink, kImportWindowTitle, row, TextsOf(module), kThunkColumns.data(),
+                       kThunkColumns.size());
+    ForEachThunkRow(image, module.descriptor, SIZE_MAX, [&sink](const ThunkRow& thunk) {
+        EmitRow(sink, {thunk.texts.data(), thunk.texts.size()});
+    });
     FlushSink(sink);
 }
 
-DumpResult WriteTextDump(const ImageBytes& image, size_t thunkRowLimit, std::ostream& out) {
+DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out) {
     ByteTarget target = StreamTarget(out);
     return WriteTextDump(image, thunkRowLimit, target);
 }

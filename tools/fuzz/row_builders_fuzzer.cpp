@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::memcpy(file.get(), data, size);
     ImageBytes image{file.get(), size};
     RunEveryRowBuilder(image, kFuzzThunkRows);
-    BuildThunkRows(image, ModuleRowOf(data, size));
+    BuildThunkRows(MakePeImage(image), ModuleRowOf(data, size));
     return 0;
 }
