@@ -14,6 +14,9 @@
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
+// The heading over the Size fields (the template holds its own copy).
+inline constexpr const char16_t* kSizeHeading = u"数据长度";
+
 // The label beside each entry's two fields, in entry order.
 inline constexpr std::array<const char16_t*, pe::kDirectoryEntryCount> kDataDirectoryLabels = {
     kExportWindowTitle, kImportWindowTitle, kResourceLabel,

@@ -3,11 +3,12 @@
 #include "image/data_directory.h"
 #include "res/resource.h"
 #include "views/data_directory_rows.h"
+#include "views/export_rows.h"
 #include "views/export_window.h"
 #include "views/globals.h"
+#include "views/import_rows.h"
 #include "views/import_window.h"
 #include "views/window_services.h"
-#include "views/window_texts.h"
 
 namespace {
 

@@ -16,6 +16,23 @@
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
+// This window's own texts (the template holds its own copies).
+inline constexpr const char16_t* kExportTimeDateStampLabel = u"创建时间";
+inline constexpr const char16_t* kBaseLabel = u"序号表中的起始序号";
+inline constexpr const char16_t* kNameRvaLabel = u"模块名的相对虚址";
+inline constexpr const char16_t* kModuleNameLabel = u"模块名";
+inline constexpr const char16_t* kNumberOfFunctionsLabel = u"地址表中的条目数";
+inline constexpr const char16_t* kNumberOfNamesLabel = u"名称表中的条目数";
+inline constexpr const char16_t* kAddressOfFunctionsLabel = u"地址表的相对虚址";
+inline constexpr const char16_t* kAddressOfNamesLabel = u"名称表的相对虚址";
+inline constexpr const char16_t* kAddressOfNameOrdinalsLabel = u"序号表的相对虚址";
+inline constexpr const char16_t* kOrdinalHeading = u"序号";
+
+// Shown by the data directory window when entry 0 leads nowhere, and by this
+// window when the directory cannot be read.
+inline constexpr const char16_t* kNoExportTableMessage = u"没有导出符号表!";
+inline constexpr const char16_t* kExportTableUnreadableMessage = u"无法获取导出表!";
+
 constexpr size_t kExportFieldCount = 10;
 
 // The ten fields as a reader meets them in the window: the left column from

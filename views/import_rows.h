@@ -15,6 +15,22 @@
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
+// This window's own column headings.
+inline constexpr const char16_t* kModuleNameHeading = u"DLL名";
+inline constexpr const char16_t* kModuleNameRvaHeading = u"DLL名的RVA";
+inline constexpr const char16_t* kImportTimeDateStampHeading = u"时间戳";
+inline constexpr const char16_t* kLookupTableRvaHeading = u"INT的RVA";
+inline constexpr const char16_t* kAddressTableRvaHeading = u"IAT的RVA";
+inline constexpr const char16_t* kForwarderChainHeading = u"ForwarderChin";
+inline constexpr const char16_t* kThunkRvaHeading = u"ThunkRVA";
+inline constexpr const char16_t* kThunkValueHeading = u"ThunkValue";
+inline constexpr const char16_t* kHintHeading = u"Hint";
+
+// Shown by the data directory window when entry 1 leads nowhere, and by this
+// window when the descriptors cannot be read.
+inline constexpr const char16_t* kNoImportTableMessage = u"没有导入符号表!";
+inline constexpr const char16_t* kImportTableUnreadableMessage = u"无法获取导入表!";
+
 constexpr size_t kImportModuleColumnCount = 6;
 constexpr size_t kThunkColumnCount = 4;
 

@@ -13,6 +13,34 @@
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
+// This window's own texts (the templates hold their own copies).
+inline constexpr const char16_t* kFileHeaderHeading = u"\"文件头\"信息";
+inline constexpr const char16_t* kOptionalHeaderHeading = u"\"选项头\"信息";
+
+inline constexpr const char16_t* kMachineLabel = u"运行平台(CPU)";
+inline constexpr const char16_t* kNumberOfSectionsLabel = u"文件中段的个数";
+inline constexpr const char16_t* kTimeDateStampLabel = u"文件创建日期";
+inline constexpr const char16_t* kPointerToSymbolTableLabel = u"Coff符号表的文件偏移";
+inline constexpr const char16_t* kNumberOfSymbolsLabel = u"Coff符号表中的符号数";
+inline constexpr const char16_t* kSizeOfOptionalHeaderLabel = u"\"选项头\"大小";
+inline constexpr const char16_t* kFileCharacteristicsLabel = u"属性标志";
+
+inline constexpr const char16_t* kEntryPointLabel = u"程序入口";
+inline constexpr const char16_t* kImageBaseLabel = u"进程首选基址";
+inline constexpr const char16_t* kBaseOfCodeLabel = u"代码段起始RVA";
+inline constexpr const char16_t* kBaseOfDataLabel = u"数据段起始RVA";
+inline constexpr const char16_t* kSizeOfImageLabel = u"内存映像总大小";
+inline constexpr const char16_t* kSizeOfHeadersLabel = u"\"头部+段表\"大小";
+inline constexpr const char16_t* kSectionAlignmentLabel = u"段内存对齐粒度";
+inline constexpr const char16_t* kFileAlignmentLabel = u"段文件对齐粒度";
+inline constexpr const char16_t* kSubsystemLabel = u"子系统";
+inline constexpr const char16_t* kCheckSumLabel = u"校验码";
+inline constexpr const char16_t* kDllCharacteristicsLabel = u"DLL标志";
+
+// Shown in place of a header's fields when the file lacks it.
+inline constexpr const char16_t* kNoFileHeaderMessage = u"无法获取PE文件头!";
+inline constexpr const char16_t* kNoOptionalHeaderMessage = u"无法获取PE选项头!";
+
 constexpr size_t kFileHeaderTextCount = 7;
 constexpr size_t kOptionalHeaderTextCount = 11;
 

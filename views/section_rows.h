@@ -13,6 +13,12 @@
 #include "views/window_tables.h"
 #include "views/window_texts.h"
 
+// This window's own column headings.
+inline constexpr const char16_t* kSectionNameHeading = u"段名";
+inline constexpr const char16_t* kVirtualSizeHeading = u"段\"实际大小\"";
+inline constexpr const char16_t* kPointerToRawDataHeading = u"文件偏移";
+inline constexpr const char16_t* kSizeOfRawDataHeading = u"段\"扇区取整\"大小";
+
 constexpr size_t kSectionColumnCount = 6;
 
 // The list shows the RVA before the size in memory and the file offset before

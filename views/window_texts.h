@@ -1,8 +1,13 @@
-// Every word the windows show around their values and every message they
-// give, each written once: the windows, marrowby-dump's text form and the
-// tables in views/*_rows.h take them from here. The dialog templates in res/
-// hold their own copies (the resource compiler cannot read this file);
-// tests/windows/window_tables_test.cpp holds the two against each other.
+// The texts that more than one window shows: every window's title (a button
+// or label that leads to a window carries it), the data directory's entry
+// labels (each is also the title of the window its entry leads to, if any),
+// the few column texts that several lists share, and the program's own
+// messages. A window's other labels, headings and messages live with its
+// field and column tables in views/<window>_rows.h. The windows,
+// marrowby-dump's text form and the rows take every text from one of those
+// two places; the dialog templates in res/ hold their own copies (the
+// resource compiler cannot read C++), and tests/windows/window_tables_test.cpp
+// holds the two against each other.
 #pragma once
 
 // ---- Window titles ------------------------------------------------------------
@@ -16,30 +21,6 @@ inline constexpr const char16_t* kImportWindowTitle = u"导入符号表";
 // The open-file dialog's title, and the main window's button that opens it.
 inline constexpr const char16_t* kOpenFileTitle = u"打开文件";
 
-// ---- Main window --------------------------------------------------------------
-inline constexpr const char16_t* kFileHeaderHeading = u"\"文件头\"信息";
-inline constexpr const char16_t* kOptionalHeaderHeading = u"\"选项头\"信息";
-
-inline constexpr const char16_t* kMachineLabel = u"运行平台(CPU)";
-inline constexpr const char16_t* kNumberOfSectionsLabel = u"文件中段的个数";
-inline constexpr const char16_t* kTimeDateStampLabel = u"文件创建日期";
-inline constexpr const char16_t* kPointerToSymbolTableLabel = u"Coff符号表的文件偏移";
-inline constexpr const char16_t* kNumberOfSymbolsLabel = u"Coff符号表中的符号数";
-inline constexpr const char16_t* kSizeOfOptionalHeaderLabel = u"\"选项头\"大小";
-inline constexpr const char16_t* kFileCharacteristicsLabel = u"属性标志";
-
-inline constexpr const char16_t* kEntryPointLabel = u"程序入口";
-inline constexpr const char16_t* kImageBaseLabel = u"进程首选基址";
-inline constexpr const char16_t* kBaseOfCodeLabel = u"代码段起始RVA";
-inline constexpr const char16_t* kBaseOfDataLabel = u"数据段起始RVA";
-inline constexpr const char16_t* kSizeOfImageLabel = u"内存映像总大小";
-inline constexpr const char16_t* kSizeOfHeadersLabel = u"\"头部+段表\"大小";
-inline constexpr const char16_t* kSectionAlignmentLabel = u"段内存对齐粒度";
-inline constexpr const char16_t* kFileAlignmentLabel = u"段文件对齐粒度";
-inline constexpr const char16_t* kSubsystemLabel = u"子系统";
-inline constexpr const char16_t* kCheckSumLabel = u"校验码";
-inline constexpr const char16_t* kDllCharacteristicsLabel = u"DLL标志";
-
 // ---- Shared by several windows --------------------------------------------------
 // The RVA column of the section and export lists, and the heading over the
 // data directory's RVA fields.
@@ -50,16 +31,10 @@ inline constexpr const char16_t* kCharacteristicsText = u"段属性";
 // The name column of the export list and of the thunk list.
 inline constexpr const char16_t* kFunctionNameText = u"函数名";
 
-// ---- Section table window ---------------------------------------------------------
-inline constexpr const char16_t* kSectionNameHeading = u"段名";
-inline constexpr const char16_t* kVirtualSizeHeading = u"段\"实际大小\"";
-inline constexpr const char16_t* kPointerToRawDataHeading = u"文件偏移";
-inline constexpr const char16_t* kSizeOfRawDataHeading = u"段\"扇区取整\"大小";
-
-// ---- Data directory window --------------------------------------------------------
-inline constexpr const char16_t* kSizeHeading = u"数据长度";
+// ---- Data directory entries -------------------------------------------------------
 // The labels of entries 2 to 15; entries 0 and 1 carry the titles of the
-// export and import windows.
+// export and import windows. A window opened from an entry takes its label as
+// its title.
 inline constexpr const char16_t* kResourceLabel = u"资源数据";
 inline constexpr const char16_t* kExceptionLabel = u"异常目录";
 inline constexpr const char16_t* kSecurityLabel = u"安全目录";
@@ -75,38 +50,10 @@ inline constexpr const char16_t* kDelayImportLabel = u"延迟加载的导入表"
 inline constexpr const char16_t* kComDescriptorLabel = u"COM";
 inline constexpr const char16_t* kReservedLabel = u"未使用";
 
-// ---- Export window ----------------------------------------------------------------
-inline constexpr const char16_t* kExportTimeDateStampLabel = u"创建时间";
-inline constexpr const char16_t* kBaseLabel = u"序号表中的起始序号";
-inline constexpr const char16_t* kNameRvaLabel = u"模块名的相对虚址";
-inline constexpr const char16_t* kModuleNameLabel = u"模块名";
-inline constexpr const char16_t* kNumberOfFunctionsLabel = u"地址表中的条目数";
-inline constexpr const char16_t* kNumberOfNamesLabel = u"名称表中的条目数";
-inline constexpr const char16_t* kAddressOfFunctionsLabel = u"地址表的相对虚址";
-inline constexpr const char16_t* kAddressOfNamesLabel = u"名称表的相对虚址";
-inline constexpr const char16_t* kAddressOfNameOrdinalsLabel = u"序号表的相对虚址";
-inline constexpr const char16_t* kOrdinalHeading = u"序号";
-
-// ---- Import window ----------------------------------------------------------------
-inline constexpr const char16_t* kModuleNameHeading = u"DLL名";
-inline constexpr const char16_t* kModuleNameRvaHeading = u"DLL名的RVA";
-inline constexpr const char16_t* kImportTimeDateStampHeading = u"时间戳";
-inline constexpr const char16_t* kLookupTableRvaHeading = u"INT的RVA";
-inline constexpr const char16_t* kAddressTableRvaHeading = u"IAT的RVA";
-inline constexpr const char16_t* kForwarderChainHeading = u"ForwarderChin";
-inline constexpr const char16_t* kThunkRvaHeading = u"ThunkRVA";
-inline constexpr const char16_t* kThunkValueHeading = u"ThunkValue";
-inline constexpr const char16_t* kHintHeading = u"Hint";
-
 // ---- Messages -----------------------------------------------------------------
 // Every message box bears this caption, but for the one of the export window
-// (kExportTableUnreadableMessage), which bears the system's default.
+// (kExportTableUnreadableMessage in views/export_rows.h), which bears the
+// system's default. A window's own messages live in its rows header.
 inline constexpr const char16_t* kMessageCaption = u"消息";
 inline constexpr const char16_t* kLoadFailedMessage = u"载入文件失败!";
 inline constexpr const char16_t* kNotPeMessage = u"无效的PE文件!";
-inline constexpr const char16_t* kNoFileHeaderMessage = u"无法获取PE文件头!";
-inline constexpr const char16_t* kNoOptionalHeaderMessage = u"无法获取PE选项头!";
-inline constexpr const char16_t* kNoExportTableMessage = u"没有导出符号表!";
-inline constexpr const char16_t* kNoImportTableMessage = u"没有导入符号表!";
-inline constexpr const char16_t* kExportTableUnreadableMessage = u"无法获取导出表!";
-inline constexpr const char16_t* kImportTableUnreadableMessage = u"无法获取导入表!";

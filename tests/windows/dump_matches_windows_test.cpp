@@ -23,9 +23,12 @@
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "views/data_directory_window.h"
+#include "views/export_rows.h"
 #include "views/export_window.h"
 #include "views/globals.h"
+#include "views/import_rows.h"
 #include "views/import_window.h"
+#include "views/main_rows.h"
 #include "views/section_window.h"
 #include "views/window_texts.h"
 
