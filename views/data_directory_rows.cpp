@@ -81,5 +81,11 @@ const WindowBlock kDataDirectoryBlocks[] = {
 
 }  // namespace
 
-const WindowDescription kDataDirectoryWindowDescription = {IDD_DATA_DIRECTORY, kDataDirectoryBlocks,
-                                                           std::size(kDataDirectoryBlocks)};
+const WindowDescription kDataDirectoryWindowDescription = {
+    .templateId = IDD_DATA_DIRECTORY,
+    .title = kDataDirectoryWindowTitle,
+    .openerTemplateId = IDD_MAIN,
+    .openerButton = IDC_SHOW_DATA_DIRECTORY,
+    .blocks = kDataDirectoryBlocks,
+    .blockCount = std::size(kDataDirectoryBlocks),
+};

@@ -1,6 +1,5 @@
 #include "views/data_directory_window.h"
 
-#include "image/data_directory.h"
 #include "res/resource.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
@@ -24,13 +23,14 @@ void ShowDataDirectory(HWND window, const PeImage& image) {
 }
 
 // The table windows find their table again themselves; this window only makes
-// sure that the entry leads into a section.
-void OpenTableWindow(HWND window, bool hasTable, int templateId, DLGPROC proc,
-                     const char16_t* missingText) {
-    if (hasTable)
-        OpenModalWindow(window, templateId, proc);
+// sure that the entry leads into a section (the described window's `shown`),
+// and otherwise gives the message the window is described with.
+void OpenTableWindow(HWND window, const WindowDescription& table, DLGPROC proc) {
+    const WindowBlock& block = table.blocks[0];
+    if (block.shown(ImageOfWindow(window)))
+        OpenModalWindow(window, table.templateId, proc);
     else
-        ShowMessage(window, missingText);
+        ShowMessage(window, block.missingMessage);
 }
 
 // Only the low 16 bits of wParam tell the commands apart. IDCANCEL (Escape)
@@ -41,12 +41,10 @@ INT_PTR OnCommand(HWND window, WORD id) {
             SendMessageW(window, WM_CLOSE, 0, 0);
             return TRUE;
         case IDC_SHOW_EXPORTS:
-            OpenTableWindow(window, HasExportTable(ImageOfWindow(window)), IDD_EXPORTS,
-                            ExportDlgProc, kNoExportTableMessage);
+            OpenTableWindow(window, kExportWindowDescription, ExportDlgProc);
             return TRUE;
         case IDC_SHOW_IMPORTS:
-            OpenTableWindow(window, HasImportTable(ImageOfWindow(window)), IDD_IMPORTS,
-                            ImportDlgProc, kNoImportTableMessage);
+            OpenTableWindow(window, kImportWindowDescription, ImportDlgProc);
             return TRUE;
     }
     return FALSE;

@@ -139,10 +139,6 @@ std::vector<ExportRow> BuildExportRows(const PeImage& image) {
 
 namespace {
 
-bool HasExportDirectory(const PeImage& image) {
-    return GetExportDirectory(image) != nullptr;
-}
-
 void HeaderTexts(const PeImage& image, const TextRowVisitor& each) {
     ExportHeader header = BuildExportHeader(image);
     std::array<std::u16string, kExportFieldCount> texts;
@@ -172,7 +168,7 @@ const WindowPart kExportParts[] = {
 const WindowBlock kExportBlocks[] = {
     {.title = kExportWindowTitle,
      .jsonMember = "exports",
-     .shown = HasExportDirectory,
+     .shown = HasExportTable,
      .missingMessage = kNoExportTableMessage,
      .parts = kExportParts,
      .partCount = std::size(kExportParts)},
@@ -180,5 +176,11 @@ const WindowBlock kExportBlocks[] = {
 
 }  // namespace
 
-const WindowDescription kExportWindowDescription = {IDD_EXPORTS, kExportBlocks,
-                                                    std::size(kExportBlocks)};
+const WindowDescription kExportWindowDescription = {
+    .templateId = IDD_EXPORTS,
+    .title = kExportWindowTitle,
+    .openerTemplateId = IDD_DATA_DIRECTORY,
+    .openerButton = IDC_SHOW_EXPORTS,
+    .blocks = kExportBlocks,
+    .blockCount = std::size(kExportBlocks),
+};

@@ -204,10 +204,6 @@ bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& ca
 
 namespace {
 
-bool HasImportDescriptors(const PeImage& image) {
-    return GetImportDescriptors(image) != nullptr;
-}
-
 void ModuleTexts(const PeImage& image, const TextRowVisitor& each) {
     ForEachImportModuleRow(image, [&each](const ImportModuleRow& row) {
         each({row.texts.data(), row.texts.size()});
@@ -242,7 +238,7 @@ const WindowPart kImportParts[] = {
 const WindowBlock kImportBlocks[] = {
     {.title = kImportWindowTitle,
      .jsonMember = "imports",
-     .shown = HasImportDescriptors,
+     .shown = HasImportTable,
      .missingMessage = kNoImportTableMessage,
      .parts = kImportParts,
      .partCount = std::size(kImportParts)},
@@ -250,5 +246,11 @@ const WindowBlock kImportBlocks[] = {
 
 }  // namespace
 
-const WindowDescription kImportWindowDescription = {IDD_IMPORTS, kImportBlocks,
-                                                    std::size(kImportBlocks)};
+const WindowDescription kImportWindowDescription = {
+    .templateId = IDD_IMPORTS,
+    .title = kImportWindowTitle,
+    .openerTemplateId = IDD_DATA_DIRECTORY,
+    .openerButton = IDC_SHOW_IMPORTS,
+    .blocks = kImportBlocks,
+    .blockCount = std::size(kImportBlocks),
+};

@@ -82,4 +82,9 @@ const WindowBlock kMainBlocks[] = {
 
 }  // namespace
 
-const WindowDescription kMainWindowDescription = {IDD_MAIN, kMainBlocks, std::size(kMainBlocks)};
+const WindowDescription kMainWindowDescription = {
+    .templateId = IDD_MAIN,
+    .title = kMainWindowTitle,
+    .blocks = kMainBlocks,
+    .blockCount = std::size(kMainBlocks),
+};

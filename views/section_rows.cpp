@@ -79,5 +79,11 @@ const WindowBlock kSectionBlocks[] = {
 
 }  // namespace
 
-const WindowDescription kSectionWindowDescription = {IDD_SECTIONS, kSectionBlocks,
-                                                     std::size(kSectionBlocks)};
+const WindowDescription kSectionWindowDescription = {
+    .templateId = IDD_SECTIONS,
+    .title = kSectionWindowTitle,
+    .openerTemplateId = IDD_MAIN,
+    .openerButton = IDC_SHOW_SECTIONS,
+    .blocks = kSectionBlocks,
+    .blockCount = std::size(kSectionBlocks),
+};

@@ -67,7 +67,12 @@ struct WindowBlock {
 };
 
 struct WindowDescription {
-    int templateId = 0;  // its dialog template (res/resource.h)
+    int templateId = 0;               // its dialog template (res/resource.h)
+    const char16_t* title = nullptr;  // the template's caption
+    // The window whose button opens this one, and that button, which carries
+    // the title; both 0 for the main window, which nothing opens.
+    int openerTemplateId = 0;
+    int openerButton = 0;
     const WindowBlock* blocks = nullptr;
     size_t blockCount = 0;
 };

@@ -19,6 +19,7 @@
 #include "views/export_window.h"
 #include "views/globals.h"
 #include "views/import_window.h"
+#include "views/window_list.h"
 
 namespace {
 
@@ -304,23 +305,35 @@ struct ItemCase {
     DWORD exStyle;
 };
 
+// Every control of the template but the labels and fields: the two frames,
+// the headings, the picture, the buttons of the described windows this one
+// opens (in the order of the list, stacked from y 151 every 15 units, as the
+// export and import buttons stand), and "退出" below them.
 TEST(DataDirectoryWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
     DialogTemplate dialog = ReadDialogTemplate(IDD_DATA_DIRECTORY);
     ASSERT_TRUE(dialog.found);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD none = static_cast<DWORD>(IDC_STATIC);
-    const ItemCase cases[] = {
+    std::vector<ItemCase> cases = {
         {L"", none, 0, 0, 184, 222, child | SS_ETCHEDFRAME, 0},
         {L"", none, 190, 0, 62, 221, child | SS_ETCHEDFRAME, 0},
         {L"相对虚址", none, 80, 2, 48, 9, child | SS_CENTER, 0},
         {L"数据长度", none, 129, 2, 48, 9, child | SS_CENTER, 0},
         {L"#101", none, 211, 38, 21, 81, child | SS_BITMAP, 0},
-        {L"导出符号表", IDC_SHOW_EXPORTS, 196, 151, 50, 13, child | BS_PUSHBUTTON,
-         WS_EX_STATICEDGE},
-        {L"导入符号表", IDC_SHOW_IMPORTS, 196, 166, 50, 13, child | BS_PUSHBUTTON,
-         WS_EX_STATICEDGE},
         {L"退出", IDC_CLOSE, 196, 200, 50, 13, child | BS_PUSHBUTTON, WS_EX_STATICEDGE},
     };
+    std::vector<std::wstring> titles;  // the cases point into it: no reallocation
+    titles.reserve(WindowDescriptions().size());
+    short y = 151;
+    for (const WindowDescription* window : WindowDescriptions()) {
+        if (window->openerTemplateId != IDD_DATA_DIRECTORY) continue;
+        titles.push_back(Wide(window->title));
+        cases.push_back({titles.back().c_str(), static_cast<DWORD>(window->openerButton), 196, y,
+                         50, 13, child | BS_PUSHBUTTON, WS_EX_STATICEDGE});
+        y += 15;
+    }
+    ASSERT_GE(titles.size(), 2u);  // the export and import windows at least
+    EXPECT_LE(y - 15 + 13, 200) << "the last table button overlaps 退出";
     for (const ItemCase& c : cases) {
         const TemplateItem* found = nullptr;
         for (const TemplateItem& item : dialog.items)
@@ -333,8 +346,9 @@ TEST(DataDirectoryWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
         EXPECT_EQ(found->style, c.style) << name;
         EXPECT_EQ(found->exStyle, c.exStyle) << name;
     }
-    // 16 labels, 32 fields, 2 frames, 2 headings, the picture, 3 buttons.
-    EXPECT_EQ(dialog.items.size(), 56u);
+    // 16 labels, 32 fields, 2 frames, 2 headings, the picture, "退出" and the
+    // table buttons.
+    EXPECT_EQ(dialog.items.size(), 54u + titles.size());
 }
 
 // The real window: every control is created (the picture too), and no button

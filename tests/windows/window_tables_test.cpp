@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dialog_helpers.h"
@@ -51,19 +53,18 @@ void ExpectLabelBeside(const DialogTemplate& dialog, int controlId, const char16
     EXPECT_EQ(beside->text, Wide(label)) << controlId;
 }
 
+// Every described window's title is its template's caption; the about box,
+// which shows no rows, is not described.
 TEST(WindowTables, EveryTitleIsItsTemplatesTitle) {
-    const struct {
-        int templateId;
-        const char16_t* title;
-    } cases[] = {
-        {IDD_MAIN, kMainWindowTitle},        {IDD_ABOUT, kAboutBoxTitle},
-        {IDD_SECTIONS, kSectionWindowTitle}, {IDD_DATA_DIRECTORY, kDataDirectoryWindowTitle},
-        {IDD_EXPORTS, kExportWindowTitle},   {IDD_IMPORTS, kImportWindowTitle},
-    };
-    for (const auto& c : cases) {
-        DialogTemplate dialog = ReadDialogTemplate(c.templateId);
-        ASSERT_TRUE(dialog.found) << c.templateId;
-        EXPECT_EQ(dialog.title, Wide(c.title)) << c.templateId;
+    std::vector<std::pair<int, const char16_t*>> cases = {{IDD_ABOUT, kAboutBoxTitle}};
+    for (const WindowDescription* window : WindowDescriptions())
+        cases.emplace_back(window->templateId, window->title);
+    ASSERT_EQ(cases.size(), WindowDescriptions().size() + 1);
+    for (const auto& [templateId, title] : cases) {
+        ASSERT_NE(title, nullptr) << templateId;
+        DialogTemplate dialog = ReadDialogTemplate(templateId);
+        ASSERT_TRUE(dialog.found) << templateId;
+        EXPECT_EQ(dialog.title, Wide(title)) << templateId;
     }
 }
 
@@ -87,25 +88,28 @@ TEST(WindowTables, EveryDescribedFieldHasItsLabelInItsTemplate) {
     }
 }
 
-// A button that opens a window, or the open-file dialog, carries its title.
+// A button that opens a window, or the open-file dialog, carries its title:
+// every described window but the main one is opened by a button of its
+// opener's template.
 TEST(WindowTables, ButtonsCarryTheTitlesOfWhatTheyOpen) {
-    DialogTemplate main = ReadDialogTemplate(IDD_MAIN);
-    DialogTemplate directory = ReadDialogTemplate(IDD_DATA_DIRECTORY);
-    const struct {
-        const DialogTemplate* dialog;
-        int button;
-        const char16_t* title;
-    } cases[] = {
-        {&main, IDC_OPEN, kOpenFileTitle},
-        {&main, IDC_SHOW_SECTIONS, kSectionWindowTitle},
-        {&main, IDC_SHOW_DATA_DIRECTORY, kDataDirectoryWindowTitle},
-        {&directory, IDC_SHOW_EXPORTS, kExportWindowTitle},
-        {&directory, IDC_SHOW_IMPORTS, kImportWindowTitle},
-    };
-    for (const auto& c : cases) {
-        const TemplateItem* button = FindTemplateItem(*c.dialog, c.button);
-        ASSERT_NE(button, nullptr) << c.button;
-        EXPECT_EQ(button->text, Wide(c.title)) << c.button;
+    std::vector<std::tuple<int, int, const char16_t*>> cases = {
+        {IDD_MAIN, IDC_OPEN, kOpenFileTitle}};
+    for (const WindowDescription* window : WindowDescriptions()) {
+        if (window->templateId == IDD_MAIN) {
+            EXPECT_EQ(window->openerTemplateId, 0);
+            continue;
+        }
+        cases.emplace_back(window->openerTemplateId, window->openerButton, window->title);
+    }
+    ASSERT_EQ(cases.size(), WindowDescriptions().size());
+    for (const auto& [opener, button, title] : cases) {
+        DialogTemplate dialog = ReadDialogTemplate(opener);
+        ASSERT_TRUE(dialog.found) << opener;
+        const TemplateItem* item = FindTemplateItem(dialog, button);
+        ASSERT_NE(item, nullptr) << button;
+        EXPECT_EQ(_wcsicmp(item->className.c_str(), L"Button"), 0) << button;
+        EXPECT_EQ(item->style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON)) << button;
+        EXPECT_EQ(item->text, Wide(title)) << button;
     }
 }
 
