@@ -298,7 +298,7 @@ TEST(DataDirectoryWindow, SixteenLabelledRowsOfTwoFields) {
 }
 
 struct ItemCase {
-    const wchar_t* text;
+    std::wstring text;
     DWORD id;
     short x, y, cx, cy;
     DWORD style;
@@ -322,23 +322,22 @@ TEST(DataDirectoryWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
         {L"#101", none, 211, 38, 21, 81, child | SS_BITMAP, 0},
         {L"退出", IDC_CLOSE, 196, 200, 50, 13, child | BS_PUSHBUTTON, WS_EX_STATICEDGE},
     };
-    std::vector<std::wstring> titles;  // the cases point into it: no reallocation
-    titles.reserve(WindowDescriptions().size());
+    size_t tableButtons = 0;
     short y = 151;
     for (const WindowDescription* window : WindowDescriptions()) {
         if (window->openerTemplateId != IDD_DATA_DIRECTORY) continue;
-        titles.push_back(Wide(window->title));
-        cases.push_back({titles.back().c_str(), static_cast<DWORD>(window->openerButton), 196, y,
-                         50, 13, child | BS_PUSHBUTTON, WS_EX_STATICEDGE});
+        ++tableButtons;
+        cases.push_back({Wide(window->title), static_cast<DWORD>(window->openerButton), 196, y, 50,
+                         13, child | BS_PUSHBUTTON, WS_EX_STATICEDGE});
         y += 15;
     }
-    ASSERT_GE(titles.size(), 2u);  // the export and import windows at least
+    ASSERT_GE(tableButtons, 2u);  // the export and import windows at least
     EXPECT_LE(y - 15 + 13, 200) << "the last table button overlaps 退出";
     for (const ItemCase& c : cases) {
         const TemplateItem* found = nullptr;
         for (const TemplateItem& item : dialog.items)
             if (item.id == c.id && item.text == c.text && item.x == c.x) found = &item;
-        std::string name(c.text, c.text + wcslen(c.text));
+        std::string name(c.text.begin(), c.text.end());
         ASSERT_NE(found, nullptr) << name << " at x " << c.x;
         EXPECT_EQ(found->y, c.y) << name;
         EXPECT_EQ(found->cx, c.cx) << name;
@@ -348,7 +347,7 @@ TEST(DataDirectoryWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
     }
     // 16 labels, 32 fields, 2 frames, 2 headings, the picture, "退出" and the
     // table buttons.
-    EXPECT_EQ(dialog.items.size(), 54u + titles.size());
+    EXPECT_EQ(dialog.items.size(), 54u + tableButtons);
 }
 
 // The real window: every control is created (the picture too), and no button
