@@ -57,7 +57,7 @@ import pefile
 
 USER = "lilei"
 STUB_PROGRAMS = {"certutil": "certutil.exe", "Get-Content": "powershell.exe"}
-CJK = "\u3000-\u303f\u4e00-\u9fff\uff00-\uffef\u2018-\u201d\u2026"
+CJK = "\u3000-\u303f\u4e00-\u9fff\uff00-\uffef\u2018-\u201d"
 ERROR_LINE = re.compile(r"^(marrowby-dump: |Try 'marrowby-dump)")
 PROMPT = re.compile(r"^(?P<folder>[A-Z]:\\[^<>]*?)&gt;<kbd>(?P<command>.*)</kbd>$")
 
@@ -76,7 +76,8 @@ def windows_path(path):
 
 class Page(html.parser.HTMLParser):
     """The page's <pre> blocks (raw), ids, <code> texts, worked values and the
-    rendered text outside <pre> (block ends as \\n\\n), with the text outside
+    rendered text outside <pre> (block edges as \\0, which no browser shows
+    as a space), with the text outside
     <code>/<kbd>/<pre>."""
     BLOCKS = {"p", "li", "td", "th", "tr", "h1", "h2", "h3", "ul", "ol", "table", "figure",
               "figcaption", "nav", "title", "head", "body", "html", "br", "pre", "div"}
@@ -95,7 +96,7 @@ class Page(html.parser.HTMLParser):
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
         if tag in self.BLOCKS:
-            self.rendered.append("\n\n")
+            self.rendered.append("\0")
         if "id" in attrs:
             self.ids.append(attrs["id"])
         if tag == "code":
@@ -108,7 +109,7 @@ class Page(html.parser.HTMLParser):
         while self.stack and self.stack.pop() != tag:
             pass
         if tag in self.BLOCKS:
-            self.rendered.append("\n\n")
+            self.rendered.append("\0")
         if tag == "code" and self._code is not None:
             self.codes.append(self._code)
             self._code = None
