@@ -29,7 +29,8 @@ endforeach()
 set(MARROWBY_GUIDES guide-en.html guide-zh.html)
 set(MARROWBY_GUIDE_PICTURES
     about-box.png data-directory-window.png export-window.png import-window.png
-    invalid-pe-message.png main-window.png open-file-dialog.png section-window.png)
+    invalid-pe-message.png main-window.png main-window-64-bit.png open-file-dialog.png
+    section-window.png)
 list(TRANSFORM MARROWBY_GUIDES PREPEND ${PROJECT_SOURCE_DIR}/docs/guide/ OUTPUT_VARIABLE guide_files)
 list(TRANSFORM MARROWBY_GUIDE_PICTURES PREPEND ${PROJECT_SOURCE_DIR}/docs/
      OUTPUT_VARIABLE picture_files)

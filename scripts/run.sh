@@ -4,17 +4,29 @@
 # Chinese locale zh_CN.UTF-8 (made when the machine lacks it).
 #
 # With a display ($DISPLAY set): starts the program there and waits until it is
-# closed. Without one: starts a virtual display, loads a sample DLL through the
-# real open-file dialog, opens the about box, tries a file that is not a PE
-# image, saves a screenshot of each window into build/screenshots, closes the
-# program and checks that it ended with exit code 0.
+# closed. Without one: starts a virtual display and works as a Windows user
+# "lilei" would, in the Downloads folder (C:\users\lilei\Downloads, filled
+# with a few files of the MinGW-w64 runtime and a text file): loads the 32-bit
+# libssp-0.dll through the real open-file dialog, opens the about box, tries
+# the text file, loads the 64-bit C:\Windows\System32\version.dll, saves a
+# screenshot of each window into build/screenshots, closes the program and
+# checks that it ended with exit code 0.
+#
+#   bash scripts/run.sh --pictures   also shows the section, data directory,
+#                                     export and import windows on
+#                                     libssp-0.dll and copies the guide's
+#                                     pictures into docs/
 set -euo pipefail
+pictures=0
+[ "${1:-}" = --pictures ] && pictures=1
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target marrowby -j "$(nproc)"
+targets=(marrowby)
+[ "$pictures" = 1 ] && targets+=(marrowby_show_window)
+cmake --build --preset windows --target "${targets[@]}" -j "$(nproc)"
 
 root=$PWD
 program=$root/build/windows/marrowby.exe
@@ -36,7 +48,7 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
 fi
 in_chinese() { env "${chinese[@]}" "$@"; }
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ] && [ "$pictures" = 0 ]; then
     cmake/wine-prefix.sh setup "$WINEPREFIX"
     status=0
     in_chinese cmake/wine-run.sh "$program" || status=$?
@@ -51,10 +63,6 @@ shots=$root/build/screenshots
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-sample=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/kernel32.dll
-[ -f "$sample" ] || sample=$program
-not_pe=$shots/not-a-pe-file.txt
-echo "This is a text file, not a PE image." >"$not_pe"
 
 xvfb_pid=
 program_pid=
@@ -72,7 +80,25 @@ export DISPLAY=":$(cat "$display_file")"
 rm -f "$display_file"
 echo "virtual display $DISPLAY"
 
+# Wine names the profile folder after USER when it makes the prefix: the
+# pictures show C:\users\lilei, not the builder's own name, in a prefix of
+# their own (the shell finds a user's folders only in the prefix made for
+# that user).
+export USER=lilei LOGNAME=lilei
+export WINEPREFIX=$root/build/windows/wineprefix-$USER
 cmake/wine-prefix.sh setup "$WINEPREFIX"
+
+# A Downloads folder as a Windows user has one: a few DLLs and a text file.
+downloads=$WINEPREFIX/drive_c/users/$USER/Downloads
+rm -rf "$downloads"
+mkdir -p "$downloads"
+sample=$(ls /usr/lib/gcc/i686-w64-mingw32/*-posix/libssp-0.dll | sort -V | tail -n 1)
+cp "$sample" "$downloads/"
+for extra in /usr/i686-w64-mingw32/lib/zlib1.dll /usr/i686-w64-mingw32/lib/libwinpthread-1.dll; do
+    if [ -f "$extra" ]; then cp "$extra" "$downloads/"; fi
+done
+echo "This is a text file, not a PE image." >"$downloads/notes.txt"
+wide_sample=C:\\Windows\\System32\\version.dll
 
 fail() {
     echo "run.sh: $*" >&2
@@ -130,27 +156,28 @@ focus() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
 }
 
-choose_file() { # Linux path
+choose_file() { # a name in the Downloads folder, or a Windows path
     click_main 305 33 # "打开文件"
     local dialog
     dialog=$(wait_window "打开文件")
     [ -n "${2:-}" ] && shoot "$dialog" "$2"
     focus "$dialog"
-    xdotool type --delay 5 "Z:${1//\//\\}"
+    xdotool type --delay 5 "$1"
     xdotool key Return
     wait_gone "打开文件"
 }
 
-in_chinese cmake/wine-run.sh "$program" >/dev/null 2>&1 &
+# Started in the Downloads folder, which the open-file dialog then shows.
+(cd "$downloads" && in_chinese "$root/cmake/wine-run.sh" "$program" >/dev/null 2>&1) &
 program_pid=$!
 
 main=$(wait_window "PE文件分析器")
 shoot "$main" 01-main-window.png
 
-choose_file "$sample" 02-open-file-dialog.png
+choose_file libssp-0.dll 02-open-file-dialog.png
 sleep 0.5
 shoot "$main" 03-main-window-loaded.png
-echo "loaded $sample"
+echo "loaded libssp-0.dll from the Downloads folder"
 
 click_main 305 161 # "关于..."
 about=$(wait_window "关于Marrowby")
@@ -159,7 +186,7 @@ focus "$about"
 xdotool key Return # Enter closes the about box
 wait_gone "关于Marrowby"
 
-choose_file "$not_pe"
+choose_file notes.txt
 message=$(wait_window "消息")
 shoot "$message" 05-invalid-pe-message.png
 focus "$message"
@@ -167,6 +194,11 @@ xdotool key Return
 wait_gone "消息"
 sleep 0.3
 shoot "$main" 06-main-window-after-invalid-file.png
+
+choose_file "$wide_sample"
+sleep 0.5
+shoot "$main" 07-main-window-64-bit.png
+echo "loaded $wide_sample"
 
 click_main 305 184 # "退出"
 status=0
@@ -176,3 +208,36 @@ if [ "$status" -ne 0 ]; then
     fail "marrowby.exe ended with exit code $status"
 fi
 echo "marrowby.exe ended with exit code 0"
+
+[ "$pictures" = 1 ] || exit 0
+
+# ---- The guide's pictures ----------------------------------------------------------
+# The other windows, each shown on libssp-0.dll by marrowby_show_window (the
+# import window with module row 1, KERNEL32.dll, selected), then the
+# pictures copied into docs/ under the names the guides use.
+show_window=$root/build/windows/tools/art/marrowby_show_window.exe
+show() { # WINDOW, title, file name, row
+    (cd "$downloads" &&
+        in_chinese "$root/cmake/wine-run.sh" "$show_window" "$1" libssp-0.dll 4 "${4:-0}" \
+            >/dev/null 2>&1) &
+    local shown_pid=$! window
+    window=$(wait_window "$2")
+    sleep 0.5
+    shoot "$window" "$3"
+    wait "$shown_pid" || fail "marrowby_show_window $1 failed"
+}
+show sections "段表" 08-section-window.png
+show data-directory "数据目录" 09-data-directory-window.png
+show exports "导出符号表" 10-export-window.png
+show imports "导入符号表" 11-import-window.png 1
+
+copy() { cp "$shots/$1" "$root/docs/$2" && echo "docs/$2"; }
+copy 02-open-file-dialog.png open-file-dialog.png
+copy 03-main-window-loaded.png main-window.png
+copy 04-about-box.png about-box.png
+copy 05-invalid-pe-message.png invalid-pe-message.png
+copy 07-main-window-64-bit.png main-window-64-bit.png
+copy 08-section-window.png section-window.png
+copy 09-data-directory-window.png data-directory-window.png
+copy 10-export-window.png export-window.png
+copy 11-import-window.png import-window.png
