@@ -13,6 +13,7 @@ A zip passes when
     user can tell which one a PC needs;
   - every picture and file a guide links lies in the zip, every "#place" it
     links is an id in the page it points to, and every picture is a PNG;
+  - each guide shows every picture of the zip's pictures/;
   - SHA256SUMS names every other file of the zip once, with its SHA-256.
 """
 import hashlib
@@ -125,6 +126,17 @@ def check_zip(data, label):
                     if ids is not None and link.fragment not in ids:
                         faults.append(f"{where}: no id \"{link.fragment}\" in {target}")
 
+        # Both guides show every picture the zip carries: one guide cannot
+        # show less than the other, and no picture is left over.
+        for guide in GUIDES:
+            if guide not in pages:
+                continue
+            shown = {posixpath.normpath(urllib.parse.unquote(value))
+                     for tag, attribute, value in pages[guide].links if tag == "img"}
+            for name in sorted(files):
+                if name.startswith("pictures/") and name not in shown:
+                    faults.append(f"{label}: {name} is in the zip but {guide} does not show it")
+
         if SUMS not in files:
             faults.append(f"{label}: no {SUMS}")
         else:
@@ -221,6 +233,14 @@ def self_test():
          make_zip(changed({"guide-en.html": en.replace("x86_64", "x64").encode()})),
          "guide-en.html does not name the download *-windows-x86_64.zip"),
         ("no SHA256SUMS", make_zip(good_files(), sums=False), "no SHA256SUMS"),
+        ("a picture no guide shows",
+         make_zip(changed({"pictures/section-window.png": PNG})),
+         "pictures/section-window.png is in the zip but guide-en.html does not show it"),
+        ("a picture one guide leaves out",
+         make_zip(changed({"pictures/section-window.png": PNG,
+                           "guide-en.html": en.replace(
+                               "</body>", '<img src="pictures/section-window.png"></body>').encode()})),
+         "pictures/section-window.png is in the zip but guide-zh.html does not show it"),
     ]
     # A file changed after its sum was taken.
     files = good_files()
