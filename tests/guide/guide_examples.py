@@ -41,6 +41,8 @@ What a guide must hold to:
     <pre> (a browser shows a line break there as a space).
   - Option names (--json) appear only inside <code>, <kbd> or <pre>, which
     the page keeps from wrapping.
+  - Every text the windows show (views/window_texts.h, views/*_rows.h,
+    res/*.rc) is in each guide, with the window's own straight quotes.
 """
 import argparse
 import datetime
@@ -55,6 +57,7 @@ import tempfile
 
 import pefile
 
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 USER = "lilei"
 STUB_PROGRAMS = {"certutil": "certutil.exe", "Get-Content": "powershell.exe"}
 CJK = "\u3000-\u303f\u4e00-\u9fff\uff00-\uffef\u2018-\u201d"
@@ -476,6 +479,38 @@ def text_faults(guide, page, session_commands):
     return faults
 
 
+def window_texts(root):
+    """Every text the windows show: the strings of views/window_texts.h and
+    views/*_rows.h, and the captions and control texts of res/*.rc."""
+    texts = set()
+    views = os.path.join(root, "views")
+    for name in sorted(os.listdir(views)):
+        if name == "window_texts.h" or name.endswith("_rows.h"):
+            source = open(os.path.join(views, name), encoding="utf-8").read()
+            for found in re.findall(r'u"((?:[^"\\]|\\.)*)"', source):
+                texts.add(found.replace('\\"', '"'))
+    res = os.path.join(root, "res")
+    for name in sorted(os.listdir(res)):
+        if name.endswith(".rc"):
+            source = open(os.path.join(res, name), encoding="utf-8").read()
+            for found in re.findall(r'(?:CONTROL|CAPTION) "((?:[^"]|"")*)"', source):
+                texts.add(found.replace('""', '"'))
+    return sorted(text.strip() for text in texts if text.strip())
+
+
+def label_faults(guide, page, labels):
+    """Each window text is in the guide, quoted exactly."""
+    rendered = "".join(page.rendered)
+    faults = []
+    for label in labels:
+        if label not in rendered:
+            faults.append(f"{guide}: the window text {label} is never explained")
+        curly = re.sub(r'"([^"]*)"', "\u201c\\1\u201d", label)
+        if curly != label and curly in rendered:
+            faults.append(f"{guide}: the window shows {label}, the guide {curly}")
+    return faults
+
+
 # ---- Main ---------------------------------------------------------------------------------
 
 def check(guides, texts, dump, dll, work, run=True):
@@ -489,6 +524,7 @@ def check(guides, texts, dump, dll, work, run=True):
         all_sessions[guide] = sessions
         commands = {command for s in sessions for _, command, _ in s.steps}
         faults += text_faults(guide, page, commands)
+        faults += label_faults(guide, page, window_texts(REPOSITORY))
     names = list(all_sessions)
     for other in names[1:]:
         ours = [[c for _, c, _ in s.steps] for s in all_sessions[names[0]]]
@@ -548,6 +584,11 @@ def self_test(guides, texts, dump, dll, work):
         ("a session missing from one guide", 1,
          lambda t: re.sub(r'<pre class="example">C:\\Users\\lilei\\Downloads&gt;<kbd>marrowby-dump --jsonl missing.dll.*?</pre>', "", t, count=1, flags=re.S),
          "does not run the sessions", False),
+        ("a window text quoted with other quotes", 1,
+         lambda t: t.replace('"头部+段表"大小', "“头部+段表”大小"), "the guide “头部+段表”大小", False),
+        ("a window text left unexplained", 0,
+         lambda t: t.replace("ForwarderChin", "ForwarderChain"), "ForwarderChin is never explained",
+         False),
         ("a block neither run nor measured", 0,
          lambda t: t.replace('<pre class="no-wine">certutil', "<pre>certutil"),
          "neither a session", False),
