@@ -539,6 +539,9 @@ def check(guides, texts, dump, dll, work, run=True):
         faults += worked_faults(guide, pages[guide], dump_windows, dll)
     if not run:
         return faults
+    # A first console in a fresh profile may be slow to come up; the sessions
+    # should not pay for it.
+    subprocess.run(["wine", "cmd", "/c", "echo"], env=wine_env(), capture_output=True)
     help_text = dump_help(dump_windows)
     for guide in guides:
         downloads = prepare_downloads(prefix, dump, dll)
