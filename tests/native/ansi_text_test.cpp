@@ -199,7 +199,7 @@ TEST_F(ChosenCodePage, EveryListedNumberReadsItsOwnWay) {
             reading += AnsiToUtf16(alone, 1) + u"|" + AnsiToUtf16(beforeA1, 2) + u"|";
         }
         for (const auto& [other, otherReading] : seen)
-            EXPECT_NE(reading, otherReading) << codePage << " reads as " << other;
+            EXPECT_TRUE(reading != otherReading) << codePage << " reads as " << other;
         seen.emplace_back(codePage, reading);
     }
     EXPECT_GE(seen.size(), 44u);
