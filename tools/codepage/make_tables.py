@@ -109,7 +109,8 @@ def main():
             continue
         records = read_records(path)
         single, pairs = derive(code_page, records)
-        for given, units in records:
+        # The single bytes and pairs give the tables; the longer strings test them.
+        for given, units in records[256 + 65536:]:
             if convert(single, pairs, given) != units:
                 sys.exit("code page %d: the tables do not give %s for %s"
                          % (code_page, units, given.hex(" ")))
