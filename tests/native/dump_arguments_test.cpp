@@ -14,6 +14,7 @@
 
 #include "dump_command.h"
 #include "native/dump_runner.h"
+#include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
 
@@ -119,6 +120,31 @@ TEST(DumpShortOptions, AClusterNamesItsFirstLetterThatIsNoOption) {
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
                   "marrowby-dump: invalid option -- 'x'")
             << cluster;
+    }
+}
+
+// --codepage N goes from the number to its conversion: a function named in
+// bytes that read differently in each code page shows as that code page
+// reads it (1252: 0x80 is the Euro sign).
+TEST(DumpCodePageOption, TheNumberGivenChoosesHowNamesRead) {
+    const std::string name = "\x80\xD6\xD0";
+    ExportTableSpec spec = ThreeNamedFunctions();
+    spec.names[0] = name;
+    TempFile file(MakeExportImage(spec).pe.bytes, "marrowby_dump_code_page.dll");
+    struct Case {
+        const char* codePage;
+        const char* shown;  // UTF-8
+    } cases[] = {
+        {"1252", "\u20AC\u00D6\u00D0"},
+        {"1251", "\u0402\u0426\u0420"},
+        {"936", "\u20AC\u4E2D"},
+        {"65001", "\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = RunCommand({"--jsonl", "--codepage", c.codePage, file.path});
+        ASSERT_EQ(result.status, kExitDone) << c.codePage;
+        nlohmann::json line = nlohmann::json::parse(result.out);
+        EXPECT_EQ(line["exports"]["functions"][0][2], c.shown) << c.codePage;
     }
 }
 
