@@ -27,7 +27,8 @@ std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count);
 
 // Windows code pages that a user may name for the names (--codepage): those
 // that agree with ASCII below 0x80, as the fast paths here assume. The
-// iconv name of each, for POSIX; null for a number not listed.
+// iconv name of each (POSIX converts through iconv those that have no table);
+// null for a number not listed.
 const char* CodePageCharset(uint32_t codePage);
 
 // Names are read in Windows code page `codePage` from now on, whatever the
