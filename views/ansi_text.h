@@ -19,17 +19,21 @@ constexpr size_t kImportFunctionNameField = 30;
 inline const std::u16string kNoNameText = u"-";
 
 // The bytes converted from the ANSI code page (Windows: CP_ACP with
-// MB_PRECOMPOSED; POSIX: the locale's character set). Bytes that do not form a
-// character in that code page each become U+FFFD on POSIX.
+// MB_PRECOMPOSED; POSIX: the locale's character set, where bytes that do not
+// form a character each become U+FFFD), or from the code page SetAnsiCodePage
+// chose: then POSIX gives exactly what Windows gives, bytes with no character
+// included (tables made from MultiByteToWideChar's results, docs/code_pages.md).
 std::u16string AnsiToUtf16(const uint8_t* bytes, size_t count);
 
 // Windows code pages that a user may name for the names (--codepage): those
 // that agree with ASCII below 0x80, as the fast paths here assume. The
-// iconv name of each, for POSIX; null for a number not listed.
+// iconv name of each (POSIX converts through iconv those that have no table);
+// null for a number not listed.
 const char* CodePageCharset(uint32_t codePage);
 
 // Names are read in Windows code page `codePage` from now on, whatever the
-// locale (Windows: MultiByteToWideChar; POSIX: iconv); 0 returns to the
+// locale (Windows: MultiByteToWideChar; POSIX: its tables, the rule of UTF-8,
+// or iconv for the two Wine cannot convert, 858 and 54936); 0 returns to the
 // ANSI code page (CP_ACP, or the locale's character set). False, with
 // nothing changed, for a code page that CodePageCharset does not list or
 // that the system cannot convert.

@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "views/ansi_text.h"
 
@@ -123,5 +125,84 @@ TEST_F(AnsiCharset, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_FALSE(SetAnsiCharset("NO-SUCH-CHARSET"));
 }
 #endif
+
+// ---- A code page chosen as --codepage chooses it ----------------------------
+
+class ChosenCodePage : public ::testing::Test {
+  protected:
+    void TearDown() override { SetAnsiCodePage(0); }
+};
+
+// What Windows gives (here natively, and under Wine the platform itself):
+// vendor additions, the user-defined areas, a lead byte before a byte that
+// cannot trail it or at the end, and UTF-8 that is not whole.
+TEST_F(ChosenCodePage, ConvertsAsMultiByteToWideCharDoes) {
+    struct Case {
+        uint32_t codePage;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {1252, "\x80", u"\u20AC"},
+        {1252, "\x81", u"\u0081"},
+        {1252,
+         "a\x80"
+         "b",
+         u"a\u20ACb"},
+        {936,
+         "\xD6\xD0"
+         "A",
+         u"\u4E2DA"},
+        {936, "\x80", u"\u20AC"},
+        {936, "\xAA\xA1", u"\uE000"},
+        {936, "\xFE\xA0", u"\uE864"},
+        {936, "\x81 ", u"?"},
+        {936, "\x81", u"?"},
+        {936, "\x81\x30", u"?"},
+        {932, "\x82\xA0", u"\u3042"},
+        {932, "\x82", u"\u30FB"},
+        {932, "\x82 ", u"\u30FB"},
+        {932, "\xF0\x40", u"\uE000"},
+        {950, "\xA3\xE1", u"\u20AC"},
+        {950, "\x81\x40", u"\uEEB8"},
+        {949, "\xC9\xA1", u"\uE000"},
+        {1361, "\x88\x61", u"\uAC00"},
+        {65001, "\xC3\xA9", u"\u00E9"},
+        {65001, "\xFF", u"\uFFFD"},
+        {65001, "\xE4\xB8", u"\uFFFD"},
+        {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetAnsiCodePage(c.codePage)) << c.codePage;
+        EXPECT_EQ(AnsiToUtf16(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+                  c.text)
+            << c.codePage << " " << c.bytes.size() << " bytes";
+    }
+}
+
+// Every number --codepage accepts leads to a conversion of its own: the bytes
+// above ASCII, alone and before 0xA1, read differently in any two of them.
+TEST_F(ChosenCodePage, EveryListedNumberReadsItsOwnWay) {
+    std::vector<std::pair<uint32_t, std::u16string>> seen;
+    for (uint32_t codePage = 1; codePage < 65536; ++codePage) {
+        if (CodePageCharset(codePage) == nullptr) continue;
+        if (!SetAnsiCodePage(codePage)) {
+#ifdef _WIN32
+            continue;  // Wine cannot convert 858 and 54936
+#else
+            ADD_FAILURE() << codePage;
+            continue;
+#endif
+        }
+        std::u16string reading;
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            const uint8_t alone[] = {uint8_t(byte)}, beforeA1[] = {uint8_t(byte), 0xA1};
+            reading += AnsiToUtf16(alone, 1) + u"|" + AnsiToUtf16(beforeA1, 2) + u"|";
+        }
+        for (const auto& [other, otherReading] : seen)
+            EXPECT_TRUE(reading != otherReading) << codePage << " reads as " << other;
+        seen.emplace_back(codePage, reading);
+    }
+    EXPECT_GE(seen.size(), 44u);
+}
 
 }  // namespace

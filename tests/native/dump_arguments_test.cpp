@@ -3,14 +3,18 @@
 // and outputs are held here, not the wording of the messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "dump_command.h"
 #include "native/dump_runner.h"
+#include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
 
@@ -82,6 +86,65 @@ TEST(DumpModuleRow, LargestRowIsNoSuchRowAndOneMoreIsBadUsage) {
         RunResult result = RunCommand({"--module", c.row, file.path});
         EXPECT_EQ(result.status, c.status) << "--module " << c.row;
         EXPECT_EQ(result.out.empty(), c.status != kExitDone) << "--module " << c.row;
+    }
+}
+
+// A line of --jsonl names its file even when it is the only file, whole dump
+// or one module alike: lines from separate runs are then told apart.
+TEST(DumpJsonLines, TheLineOfALoneFileThatLoadsNamesIt) {
+    TempFile file(OneModuleImage().bytes, "marrowby_dump_lone_line.dll");
+    const std::vector<std::string> cases[] = {
+        {"--jsonl", file.path},
+        {"--jsonl", "--module", "0", file.path},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        RunResult result = RunCommand(args);
+        EXPECT_EQ(result.status, kExitDone) << args[1];
+        ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << args[1];
+        nlohmann::ordered_json line = nlohmann::ordered_json::parse(result.out);
+        ASSERT_TRUE(line.is_object()) << args[1];
+        EXPECT_EQ(line.begin().key(), "file") << args[1];
+        EXPECT_EQ(line.value("file", ""), file.path) << args[1];
+        EXPECT_EQ(line.value("status", -1), kExitDone) << args[1];
+    }
+}
+
+// In a cluster of short options the message names the first letter, alone,
+// as getopt does: not the cluster, not a later letter.
+TEST(DumpShortOptions, AClusterNamesItsFirstLetterThatIsNoOption) {
+    TempFile file(OneModuleImage().bytes, "marrowby_dump_cluster.dll");
+    for (const char* cluster : {"-x", "-xy", "-xyz"}) {
+        RunResult result = RunCommand({cluster, file.path});
+        EXPECT_EQ(result.status, kExitUsage) << cluster;
+        EXPECT_EQ(result.out, "") << cluster;
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+                  "marrowby-dump: invalid option -- 'x'")
+            << cluster;
+    }
+}
+
+// --codepage N goes from the number to its conversion: a function named in
+// bytes that read differently in each code page shows as that code page
+// reads it (1252: 0x80 is the Euro sign).
+TEST(DumpCodePageOption, TheNumberGivenChoosesHowNamesRead) {
+    const std::string name = "\x80\xD6\xD0";
+    ExportTableSpec spec = ThreeNamedFunctions();
+    spec.names[0] = name;
+    TempFile file(MakeExportImage(spec).pe.bytes, "marrowby_dump_code_page.dll");
+    struct Case {
+        const char* codePage;
+        const char* shown;  // UTF-8
+    } cases[] = {
+        {"1252", "\u20AC\u00D6\u00D0"},
+        {"1251", "\u0402\u0426\u0420"},
+        {"936", "\u20AC\u4E2D"},
+        {"65001", "\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = RunCommand({"--jsonl", "--codepage", c.codePage, file.path});
+        ASSERT_EQ(result.status, kExitDone) << c.codePage;
+        nlohmann::json line = nlohmann::json::parse(result.out);
+        EXPECT_EQ(line["exports"]["functions"][0][2], c.shown) << c.codePage;
     }
 }
 

@@ -387,6 +387,21 @@ TEST(ExportRows, IndexOf65536OrMoreIsNeverNamed) {
     EXPECT_EQ(rows[0x10001].texts[2], u"-");
 }
 
+// 0xFFFF is the largest index a 16-bit ordinal-table entry holds: in a table
+// of 0x10000 functions it names the last row, and only that one.
+TEST(ExportRows, IndexFFFFNamesTheLastOf65536Functions) {
+    ExportTableSpec spec;
+    spec.functions.assign(0x10000, 0x1100);
+    spec.names = {"first", "last"};
+    spec.ordinals = {0, 0xFFFF};
+    std::vector<ExportRow> rows = RowsOf(MakeExportImage(spec));
+    ASSERT_EQ(rows.size(), 0x10000u);
+    EXPECT_EQ(rows[0].texts[2], u"first");
+    EXPECT_EQ(rows[0xFFFE].texts[2], u"-");
+    EXPECT_EQ(rows[0xFFFF].texts[2], u"last");
+    EXPECT_EQ(rows[0xFFFF].texts[0], u"10000");
+}
+
 TEST(ExportRows, SameRowsThroughTensOfThousandsOfSections) {
     ExportTableSpec spec = ManyNamedFunctionsInReverse(50);
     std::vector<ExportRow> plain = RowsOf(MakeExportImage(spec));

@@ -10,6 +10,7 @@
 #include "image/pe_format.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
+#include "views/ansi_text.h"
 #include "views/data_directory_rows.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"
@@ -226,6 +227,42 @@ TEST(ThunkRows, FunctionNameOfTwentyNineUnitsIsWholeAndLongerIsCutWithEllipsis) 
         EXPECT_EQ(rows[0][2], u"0007");
         EXPECT_EQ(rows[0][3], c.shown) << c.name.size();
     }
+}
+
+// In UTF-8 a unit of the field can take three bytes (U+4E2D) and a pair of
+// units four (U+1F600): the name must be read far enough to show them whole.
+TEST(ThunkRows, Utf8NameOfThreeAndFourByteCharactersFitsByUnitsNotBytes) {
+    const std::string threeBytes = "\xE4\xB8\xAD", fourBytes = "\xF0\x9F\x98\x80";
+    auto repeat = [](const std::string& bytes, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += bytes;
+        return text;
+    };
+    auto units = [](const std::u16string& character, size_t count) {
+        std::u16string text;
+        for (size_t i = 0; i < count; ++i) text += character;
+        return text;
+    };
+    struct Case {
+        std::string name;
+        std::u16string shown;
+    } cases[] = {
+        {repeat(threeBytes, 25), units(u"\u4E2D", 25)},
+        {repeat(threeBytes, 29), units(u"\u4E2D", 29)},
+        {repeat(threeBytes, 30), units(u"\u4E2D", 28) + u"\u2026"},
+        {repeat(threeBytes, 400), units(u"\u4E2D", 28) + u"\u2026"},
+        {repeat(fourBytes, 14) + "f", units(u"\U0001F600", 14) + u"f"},
+        {repeat(fourBytes, 15), units(u"\U0001F600", 14) + u"\u2026"},
+        {"f" + repeat(fourBytes, 15), u"f" + units(u"\U0001F600", 13) + u"\u2026"},
+    };
+    ASSERT_TRUE(SetAnsiCodePage(65001));
+    for (const Case& c : cases) {
+        PeBuilder pe = MakeImportPe({{"M.dll", {ByName(7, c.name)}}});
+        std::vector<Texts4> rows = ThunkTexts(pe, 0);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][3], c.shown) << c.name.size() << " bytes";
+    }
+    SetAnsiCodePage(0);
 }
 
 TEST(ThunkRows, UntranslatableArrayOrZeroFirstEntryGivesNoRows) {
