@@ -9,7 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
-ensure_packages man-db groff-base jq nodejs npm
+ensure_packages man-db groff-base
+command -v jq >/dev/null || ensure_packages jq
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    ensure_packages nodejs npm
+fi
 dump=$(realpath -m "${MARROWBY_DUMP:-build/native/tools/dump/marrowby-dump}")
 fixtures=$(realpath -m build/native/tests/dump/make_dump_fixtures)
 for program in "$dump" "$fixtures"; do

@@ -17,6 +17,9 @@ How an example is written (the same in the rendered page and in Markdown):
     succeed and give rows.
   * A block that starts with "from pyspark" or "dump." is PySpark: there is
     no Spark here, so it is compiled, not run.
+  * A block right after the line "<!-- run by scripts/test.d/NAME.sh -->" is
+    run by that script instead (it needs more than a scratch folder: a
+    build of its own, say); the script must exist and name the document.
   * Any other block is shown text (output, a JSON line, a table), never a
     command: a block whose first word is a program fails the check, so that
     a command cannot hide by losing its "$ ".
@@ -24,7 +27,8 @@ How an example is written (the same in the rendered page and in Markdown):
 The examples run in a scratch folder holding the files the texts name:
 zlib1.dll (a real 32-bit DLL), win64/kernel32.dll (a real 64-bit one),
 dlls/ and corpus/ (real DLLs, and in corpus/ a text file too), notes.txt,
-empty.dll, 中文.dll (a DLL with GBK names), tests/bulk/ (the pinned DuckDB),
+empty.dll, 中文.dll (a DLL with GBK names), ordinal.dll (one that imports by
+ordinal; both from tests/dump/make_dump_fixtures), tests/bulk/ (the pinned DuckDB),
 and no missing.dll. marrowby-dump is the build under test, first on PATH.
 """
 import argparse
@@ -51,13 +55,26 @@ class Example:
         self.status = status
 
 
+RUN_BY = re.compile(r"^<!-- run by (scripts/test\.d/[\w.-]+\.sh) -->$")
+
+
 def blocks_of_markdown(path):
-    """(first line number, lines) of each indented (4 spaces) or fenced code
-    block, with the indent taken off."""
+    """(first line number, lines, the script that runs it or None) of each
+    indented (4 spaces) or fenced code block, with the indent taken off."""
     lines = open(path, encoding="utf-8").read().split("\n")
     blocks, current, start, fenced = [], None, 0, False
     previous_blank = True
+    run_by = {}  # block start -> the script named just before it
+    marker = None
     for number, line in enumerate(lines, 1):
+        if line.strip():
+            match = RUN_BY.match(line.strip())
+            if match:
+                marker = match.group(1)
+            elif not line.startswith("    "):
+                marker = None
+        if current is None and line.startswith("    ") and previous_blank and marker:
+            run_by[number] = marker
         if line.startswith("```"):
             if fenced:
                 blocks.append((start, current))
@@ -87,7 +104,7 @@ def blocks_of_markdown(path):
         while block and block[-1] == "":
             block.pop()
         if block:
-            result.append((start, block))
+            result.append((start, block, run_by.get(start)))
     return result
 
 
@@ -111,7 +128,7 @@ def blocks_of_manual(text):
             while i < len(lines) and lines[i].strip() != "":
                 block.append(lines[i][indent:])
                 i += 1
-            blocks.append((start, block))
+            blocks.append((start, block, None))
         i += 1
     return blocks
 
@@ -202,6 +219,7 @@ def make_scratch(work, dump, fixtures):
     open(os.path.join(scratch, "empty.dll"), "wb").close()
     subprocess.run([fixtures, os.path.join(work, "fixtures")], check=True)
     copy(os.path.join(work, "fixtures", "gbk.dll"), os.path.join(scratch, "中文.dll"))
+    copy(os.path.join(work, "fixtures", "ordinal.dll"), os.path.join(scratch, "ordinal.dll"))
     bulk = os.path.join(scratch, "tests", "bulk")
     for name in ("package.json", "package-lock.json", "sql.mjs"):
         copy(os.path.join(ROOT, "tests", "bulk", name), os.path.join(bulk, name))
@@ -266,10 +284,17 @@ def main():
             sources.append((os.path.relpath(doc, ROOT), blocks_of_markdown(doc)))
         for source, blocks in sources:
             creates = []
-            for start, block in blocks:
+            for start, block, run_by in blocks:
                 head = block[0]
                 where = "%s:%d" % (source, start)
-                if head.startswith("$ "):
+                if run_by:
+                    script = os.path.join(ROOT, run_by)
+                    doc = source.split(" ")[0]
+                    if not os.path.isfile(script) or doc not in open(script, encoding="utf-8").read():
+                        failures.append("%s: %s does not run this block of %s" % (where, run_by, doc))
+                    else:
+                        print("%s: run by %s" % (where, run_by))
+                elif head.startswith("$ "):
                     try:
                         examples = shell_examples(source, start, block)
                     except ValueError as error:
@@ -280,12 +305,15 @@ def main():
                         print("%s: $ %s" % (example.source, example.command.replace("\n", "\n    ")))
                         check(example.source, run_shell(example, scratch, env))
                 elif head.startswith(SQL_START):
-                    counts["sql"] += 1
-                    statement = "\n".join(block).rstrip().rstrip(";")
-                    print("%s: SQL %s" % (where, head))
-                    check(where, run_sql(where, statement, creates, scratch, env))
-                    if head.startswith("CREATE"):
-                        creates.append(statement)
+                    # A block may hold several statements, each ending with ";".
+                    text = "\n".join(block).strip()
+                    for statement in re.split(r";\s*\n", text.rstrip(";")):
+                        statement = statement.strip()
+                        counts["sql"] += 1
+                        print("%s: SQL %s" % (where, statement.split("\n")[0]))
+                        check(where, run_sql(where, statement, creates, scratch, env))
+                        if statement.startswith("CREATE"):
+                            creates.append(statement)
                 elif head.startswith(PYSPARK_START):
                     counts["pyspark"] += 1
                     path = os.path.join(work, "example.py")
