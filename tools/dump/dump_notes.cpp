@@ -32,7 +32,13 @@ std::string SectionName(const PeImage& image, uint32_t index) {
         if (c == nullptr || *c == 0) break;
         name += *c >= 0x20 && *c < 0x7F ? static_cast<char>(*c) : '?';
     }
-    return "#" + std::to_string(index) + " " + name;
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about
+    // "#" + std::to_string(...), a known false alarm.
+    std::string text = "#";
+    text += std::to_string(index);
+    text += ' ';
+    text += name;
+    return text;
 }
 
 void NoteSectionTable(const PeImage& image, std::vector<DumpNote>& notes) {
