@@ -24,7 +24,8 @@ void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 namespace {
 
 const char kUsage[] =
-    "usage: marrowby-dump [--json | --jsonl] [--module ROW] [--codepage N] [-q] FILE...\n"
+    "usage: marrowby-dump [--json | --jsonl] [--module ROW] [--codepage N] [-q]\n"
+    "                     FILE...\n"
     "       marrowby-dump --version\n"
     "Writes what the Marrowby windows show for a PE file (file and optional\n"
     "header, section table, data directory, exports, imports and every\n"
@@ -136,17 +137,17 @@ bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, s
     return row < *count;
 }
 
-// The notes on the file (dump_notes.h) go to standard error unless --quiet;
+// The notes on the file (dump_notes.h) go to standard error unless --quiet:
 // without them a 64-bit file's readings (for one, export rows read from code
-// bytes) or a cut file's empty lists pass for the file's tables. For a
-// failure the message (as on standard error, without the file's name) goes
-// to `failure`.
+// bytes) or a cut file's empty lists pass for the file's tables.
 void ReportNotes(const PathString& path, const DumpArguments& arguments, const DumpResult& result,
                  std::string& err) {
     if (arguments.quiet) return;
     for (const DumpNote& note : result.notes) ReportNote(path, NoteMessage(note), err);
 }
 
+// One PE file's dump, then its notes. For a failure the message (as on
+// standard error, without the file's name) goes to `failure`.
 int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err,
                std::string* failure) {
