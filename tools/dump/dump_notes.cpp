@@ -94,15 +94,16 @@ bool ListCut(const PeImage& image, uint32_t rva, uint64_t count, uint64_t entryS
     return PlaceAt(image.bytes, PlaceOfRva(image, rva), 0, count * entrySize) == nullptr;
 }
 
-// Where a table named by data-directory entry `index` starts: false, with a
-// note, when its RVA lies in no section or its first bytes lie past the end
-// of the file; true, with the place, when there is a table to look into.
+// A table's codes and its name in the details.
 struct TableNames {
     const char* outsideCode;
     const char* cutCode;
     const char* what;  // "export table"
 };
 
+// Where a table named by data-directory entry `index` starts: false, with a
+// note, when its RVA lies in no section or its first `firstSize` bytes do not
+// lie in the file; true, with the place, when there is a table to look into.
 bool FindTable(const PeImage& image, uint16_t index, const TableNames& names, uint64_t firstSize,
                const uint8_t** place, uint32_t* rva, std::vector<DumpNote>& notes) {
     if (!ReadU32At(image.bytes, image.optionalHeader, pe::DataDirectoryEntryOffset(index), rva) ||
