@@ -1,7 +1,9 @@
 #!/bin/bash
 # `cmake --install` of a native Release build: a stripped marrowby-dump in
 # bin/ that runs, and its manual page in share/man/man1/ that man renders;
-# nothing else. Builds in a temporary folder and installs into another.
+# nothing else. Runs the commands docs/dump.md shows for it ("Installing on
+# Linux"), as written, in a copy of the source tree with a home folder of its
+# own, so that the build and ~/.local are temporary folders.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
@@ -9,10 +11,21 @@ ensure_packages man-db groff-base binutils
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S . -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DMARROWBY_BENCHMARKS=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" --target marrowby-dump >/dev/null
-cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
+# The block after the line that names this script, its "$ " lines.
+commands=$(awk '/^<!-- run by scripts\/test.d\/65-dump-install-check.sh -->$/ { found = 1; next }
+                found && /^    \$ / { print substr($0, 7); shown = 1; next }
+                found && shown && !/^    / && NF { exit }' docs/dump.md)
+if [ "$(grep -c . <<<"$commands")" -ne 3 ]; then
+    printf 'docs/dump.md: the install commands are not three:\n%s\n' "$commands" >&2
+    exit 1
+fi
+mkdir "$work/tree" "$work/home"
+git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$work/tree"
+printf '%s\n' "$commands"
+(cd "$work/tree" && HOME="$work/home" CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)" \
+    bash -euo pipefail -c "$commands" >/dev/null)
+ln -s "$work/home/.local" "$work/prefix"
+ln -s "$work/tree/build/release" "$work/build"
 
 installed=$(cd "$work/prefix" && find . -type f | sort)
 expected=$'./bin/marrowby-dump\n./share/man/man1/marrowby-dump.1'

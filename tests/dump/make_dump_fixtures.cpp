@@ -1,6 +1,7 @@
 // Writes the files that the checks of the built marrowby-dump read, into the
-// folder given: DLLs whose names are in GBK and in Big5, and a folder of
-// DLLs for the wildcards of the Windows build.
+// folder given: DLLs whose names are in GBK and in Big5, a DLL that imports
+// by ordinal (for the documents' examples), and a folder of DLLs for the
+// wildcards of the Windows build.
 //   make_dump_fixtures FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "support/export_fixture.h"
+#include "support/import_fixture.h"
 
 namespace {
 
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
                          NamedDll("\xD6\xD0\xCE\xC4.dll", "\xD6\xD0\xCE\xC4\xBA\xAF\xCA\xFD")) &&
                    Write(folder / "big5.dll",
                          NamedDll("\xA4\xA4\xA4\xE5.dll", "\xA4\xA4\xA4\xE5\xA8\xE7\xBC\xC6"));
+    // WS2_32.dll's function 17 by ordinal, as socket libraries are imported.
+    written = written && Write(folder / "ordinal.dll",
+                               MakeImportPe({{"WS2_32.dll", {ByOrdinal(0x11)}},
+                                             {"KERNEL32.dll", {ByName(0x1A3, "ExitProcess")}}})
+                                   .bytes);
     // Written out of name order: the folder's own order is not the one shown.
     for (const char* name : {"b.dll", "C.dll", ".hidden.dll", "a.dll"})
         written = written && Write(wild / name, NamedDll(std::string(name) + "x", "f"));

@@ -378,8 +378,14 @@ TEST(ThunkCap, ReachingTheLimitBeforeModulesWithoutThunksCutsNothing) {
 TEST(ThunkCap, JsonSaysSoInItsLastMemberAndKeepsEveryModuleList) {
     PeBuilder pe = ImportsAndExports();
     Json cut = JsonOf(pe, 3);
-    EXPECT_EQ(KeysOf(cut).back(), "thunks_truncated");
+    // The last members: the cut, then the notes, whose last says the same.
+    std::vector<std::string> keys = KeysOf(cut);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[keys.size() - 2], "thunks_truncated");
+    EXPECT_EQ(keys.back(), "notes");
     EXPECT_EQ(cut["thunks_truncated"], true);
+    EXPECT_EQ(cut["notes"], Json::parse(R"([{"code":"thunks_truncated","detail":)" +
+                                        Json(ThunkLimitNote(3)).dump() + "}]"));
     ASSERT_EQ(cut["imports"]["thunks"].size(), 3u);
     EXPECT_EQ(cut["imports"]["thunks"][0].size(), 2u);
     EXPECT_EQ(cut["imports"]["thunks"][1].size(), 0u);
@@ -745,7 +751,7 @@ const std::string kPe32PlusNote =
     "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, as the windows "
     "show them\n";
 
-TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndTheSameOutput) {
+TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndInJsonAndTheSameRows) {
     PeBuilder pe32 = WithMagic(ImportsAndExports(), 0x10B);
     PeBuilder pe32Plus = WithMagic(ImportsAndExports(), 0x20B);
     TempFile pe32File(pe32.bytes, "dump_magic_10b.dll");
@@ -774,7 +780,13 @@ TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndTheSameOutput) {
         EXPECT_EQ(noted.err, "marrowby-dump: " + pe32PlusFile.path + ": " + kPe32PlusNote)
             << form.what;
         EXPECT_FALSE(noted.out.empty()) << form.what;
-        EXPECT_EQ(noted.out, plain.out) << form.what;
+        // JSON says so in its last member, "notes"; all before it is the same.
+        bool json = !form.options.empty() && form.options[0] == "--json";
+        std::string notesMember = ",\n\"notes\":[\n{\"code\":\"pe32_plus\",\"detail\":\"" +
+                                  kPe32PlusNote.substr(6, kPe32PlusNote.size() - 7) + "\"}\n]}\n";
+        EXPECT_EQ(noted.out,
+                  json ? plain.out.substr(0, plain.out.size() - 2) + notesMember : plain.out)
+            << form.what;
         if (!form.expectedOut.empty()) {
             EXPECT_EQ(noted.out, form.expectedOut) << form.what;
         }

@@ -61,6 +61,7 @@ TEST(WindowDescriptions, EachBlockAndPartIsWhole) {
     });
     EXPECT_FALSE(members.count("file")) << "the dump's own member for the file's name";
     EXPECT_FALSE(members.count("thunks_truncated")) << "the dump's own member for a cut";
+    EXPECT_FALSE(members.count("notes")) << "the dump's own member for its notes";
 }
 
 // On every seed file, whole and cut: a part of fields gives one text per

@@ -24,7 +24,8 @@ void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 namespace {
 
 const char kUsage[] =
-    "usage: marrowby-dump [--json | --jsonl] [--module ROW] [--codepage N] FILE...\n"
+    "usage: marrowby-dump [--json | --jsonl] [--module ROW] [--codepage N] [-q]\n"
+    "                     FILE...\n"
     "       marrowby-dump --version\n"
     "Writes what the Marrowby windows show for a PE file (file and optional\n"
     "header, section table, data directory, exports, imports and every\n"
@@ -40,6 +41,7 @@ const char kUsage[] =
 #else
     "locale's character set\n"
 #endif
+    "  -q, --quiet   no notes on standard error (failures are still reported)\n"
     "  --version     the program's name and version\n"
     "  -h, --help    this text\n"
     "With several files, each dump is headed by a line \"==> FILE <==\", or in\n"
@@ -48,8 +50,10 @@ const char kUsage[] =
 #ifdef _WIN32
     "\"*\" and \"?\" in a FILE's last part name every file that matches.\n"
 #endif
-    "A PE32+ (64-bit) file is read as the windows read it, at the PE32 offsets;\n"
-    "a note on standard error says so.\n"
+    "A PE32+ (64-bit) file is read as the windows read it, at the PE32 offsets,\n"
+    "and a damaged file as they show it: a note on standard error says what is\n"
+    "unusual, cut or out of place (\"marrowby-dump: FILE: note: ...\"), and JSON\n"
+    "has a \"notes\" member of {\"code\", \"detail\"} objects; the status stays 0.\n"
     "FILE - reads a PE file from standard input.\n"
     "Exit status: 0 done, 1 the file cannot be loaded, 2 not a PE file,\n"
     "3 no such import module row, 64 bad usage, 74 the output cannot be written,\n"
@@ -133,19 +137,20 @@ bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, s
     return row < *count;
 }
 
-// Magic 0x20B: the file's own layout is PE32+, yet every field is read where
-// PE32 keeps it, as the windows read it. Without the note on it a 64-bit
-// file's readings (for one, export rows read from code bytes) pass for its
-// tables. For a failure the message (as on standard error, without the
-// file's name) goes to `failure`.
+// The notes on the file (dump_notes.h) go to standard error unless --quiet:
+// without them a 64-bit file's readings (for one, export rows read from code
+// bytes) or a cut file's empty lists pass for the file's tables.
+void ReportNotes(const PathString& path, const DumpArguments& arguments, const DumpResult& result,
+                 std::string& err) {
+    if (arguments.quiet) return;
+    for (const DumpNote& note : result.notes) ReportNote(path, NoteMessage(note), err);
+}
+
+// One PE file's dump, then its notes. For a failure the message (as on
+// standard error, without the file's name) goes to `failure`.
 int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err,
                std::string* failure) {
-    if (HasPe32PlusMagic(image))
-        ReportNote(path,
-                   "note: a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, "
-                   "as the windows show them",
-                   err);
     std::string fileName = PathUtf8(path);
     const std::string* label = framing.several || arguments.jsonLines ? &fileName : nullptr;
     // A line of --jsonl is the --json object on one line, with its status last.
@@ -159,11 +164,11 @@ int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments
         DumpResult result = json ? WriteJsonDump(image, thunkRowLimit, dumpOut, label)
                                  : WriteTextDump(image, thunkRowLimit, dumpOut);
         if (arguments.jsonLines) EndJsonLine(line, kExitDone);
-        if (result.thunksTruncated)
-            ReportNote(path, "warning: " + ThunkLimitNote(thunkRowLimit), err);
+        ReportNotes(path, arguments, result, err);
         return kExitDone;
     }
     if (GetImportDescriptors(image) == nullptr) {
+        ReportNotes(path, arguments, {false, FileNotes(image)}, err);
         *failure = Utf8Of(kNoImportTableMessage);
         ReportNote(path, *failure, err);
         return kExitNoModuleRow;
@@ -171,17 +176,17 @@ int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments
     ImportModuleRow module;
     size_t count = 0;
     if (!FindModuleRow(image, arguments.moduleRow, &module, &count)) {
+        ReportNotes(path, arguments, {false, FileNotes(image)}, err);
         *failure = "no module row " + std::to_string(arguments.moduleRow) +
                    ": the import table has " + std::to_string(count) + " module rows";
         ReportNote(path, *failure, err);
         return kExitNoModuleRow;
     }
     BeginFile(framing, arguments, path, out);
-    if (json)
-        WriteJsonModule(image, module, dumpOut, label);
-    else
-        WriteTextModule(image, arguments.moduleRow, module, dumpOut);
+    DumpResult result = json ? WriteJsonModule(image, module, dumpOut, label)
+                             : WriteTextModule(image, arguments.moduleRow, module, dumpOut);
     if (arguments.jsonLines) EndJsonLine(line, kExitDone);
+    ReportNotes(path, arguments, result, err);
     return kExitDone;
 }
 
@@ -367,6 +372,8 @@ bool ParseArguments(const std::vector<PathString>& args, DumpArguments* parsed,
             parsed->json = true;
         } else if (Is(arg, "--jsonl")) {
             parsed->jsonLines = true;
+        } else if (Is(arg, "-q") || Is(arg, "--quiet")) {
+            parsed->quiet = true;
         } else if (IsOption(arg, "--module")) {
             if (!OptionValue(args, &i, 8, &value, problem)) return false;
             if (parsed->oneModule) {

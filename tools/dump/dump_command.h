@@ -33,6 +33,7 @@ struct DumpArguments {
     bool version = false;  // the name and version on standard output (unless help)
     bool json = false;
     bool jsonLines = false;  // --jsonl: one line per file, failed files too
+    bool quiet = false;      // -q: no notes on standard error; failures still reported
     bool oneModule = false;
     uint32_t moduleRow = 0;
     uint32_t codePage = 0;  // --codepage: names read in this Windows code page; 0: the ANSI one

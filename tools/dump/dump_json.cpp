@@ -141,6 +141,21 @@ bool EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block,
     return truncated;
 }
 
+// The member "notes", one object per line, when there are any.
+void EmitNotes(OutputSink& sink, const std::vector<DumpNote>& notes) {
+    if (notes.empty()) return;
+    EmitMember(sink, "notes", false);
+    ListWriter list{&sink};
+    for (const DumpNote& note : notes) {
+        BeginItem(list);
+        Json object = Json::object();
+        object["code"] = note.code;
+        object["detail"] = note.detail;
+        EmitJson(sink, object);
+    }
+    EndList(list);
+}
+
 }  // namespace
 
 DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out,
@@ -151,6 +166,7 @@ DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget&
         EmitJson(sink, Json(*fileName));
     }
     DumpResult result;
+    result.notes = FileNotes(image);
     bool first = fileName == nullptr;
     for (const WindowDescription* window : WindowDescriptions()) {
         for (size_t i = 0; i < window->blockCount; ++i) {
@@ -162,14 +178,18 @@ DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget&
     if (result.thunksTruncated) {
         EmitMember(sink, "thunks_truncated", false);
         EmitJson(sink, Json(true));
+        result.notes.push_back(ThunksTruncatedNote(thunkRowLimit));
     }
+    EmitNotes(sink, result.notes);
     Emit(sink, "}\n");
     FlushSink(sink);
     return result;
 }
 
-void WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
-                     const std::string* fileName) {
+DumpResult WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
+                           const std::string* fileName) {
+    DumpResult result;
+    result.notes = FileNotes(image);
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
         EmitMember(sink, "file", true);
@@ -184,8 +204,10 @@ void WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTa
         EmitJsonRow(sink, {thunk.texts.data(), thunk.texts.size()});
     });
     EndList(thunks);
+    EmitNotes(sink, result.notes);
     Emit(sink, "}\n");
     FlushSink(sink);
+    return result;
 }
 
 DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out,

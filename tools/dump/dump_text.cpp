@@ -148,6 +148,7 @@ TextRow TextsOf(const ImportModuleRow& module) {
 DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     DumpResult result;
+    result.notes = FileNotes(image);
     bool first = true;
     for (const WindowDescription* window : WindowDescriptions()) {
         for (size_t i = 0; i < window->blockCount; ++i) {
@@ -162,14 +163,17 @@ DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, ByteTarget&
         Emit(sink, "# ");
         Emit(sink, ThunkLimitNote(thunkRowLimit));
         Emit(sink, '\n');
+        result.notes.push_back(ThunksTruncatedNote(thunkRowLimit));
     }
     FlushSink(sink);
     return result;
 }
 
-void WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
-                     ByteTarget& out) {
+DumpResult WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
+                           ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
+    DumpResult result;
+    result.notes = FileNotes(image);
     EmitHeading(sink, kImportWindowTitle);
     EmitColumnHeadings(sink, kImportModuleColumns.data(), kImportModuleColumns.size());
     EmitRow(sink, TextsOf(module));
@@ -180,6 +184,7 @@ void WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& 
         EmitRow(sink, {thunk.texts.data(), thunk.texts.size()});
     });
     FlushSink(sink);
+    return result;
 }
 
 DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, std::ostream& out) {
