@@ -4,8 +4,9 @@
 # never cut into by another process's record. Over the 64-bit Wine DLLs
 # (some dumps run to megabytes, past the dump's 64 KiB of memory), 20 runs
 # of --jsonl: every line is valid JSON, one line per file, every file
-# present. Then --json, one file a process. Uses the native build of
-# scripts/test.sh, or the dump named by MARROWBY_DUMP.
+# present. Then --json, one file a process, and marrowby-dump.exe under Wine.
+# Uses the builds of scripts/test.sh, or the dumps named by MARROWBY_DUMP and
+# MARROWBY_DUMP_EXE.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dump=$(realpath -m "${MARROWBY_DUMP:-build/native/tools/dump/marrowby-dump}")
@@ -72,4 +73,41 @@ PY
 )
 echo "--json, one file a process: $objects whole objects for $count files, cut: $bad"
 if [ "$objects" != "$count" ] || [ "$bad" != 0 ]; then failed=1; fi
+
+# marrowby-dump.exe under Wine, when the Windows build of scripts/test.sh is
+# there: 4 processes over the 24 files with the longest lines (megabytes
+# each), 5 runs, each line valid JSON and one per file. Wine writes with
+# write(2) at the shared file position, as Windows writes at a shared
+# handle's; the program's part is one WriteFile for each line.
+program=$(realpath -m "${MARROWBY_DUMP_EXE:-build/windows/tools/dump/marrowby-dump.exe}")
+if [ -f "$program" ]; then
+    python3 - "$work/all.jsonl" >"$work/long" <<'PY'
+import json, sys
+lines = sorted(open(sys.argv[1], 'rb'), key=len, reverse=True)[:24]
+for line in lines:
+    print('Z:' + json.loads(line)['file'].replace('/', '\\'))
+PY
+    export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix}
+    wineserver -p >/dev/null 2>&1 </dev/null || true
+    for run in $(seq 5); do
+        tr '\n' '\0' <"$work/long" |
+            xargs -0 -P 4 -n 3 cmake/wine-run.sh "$program" --jsonl >"$work/wine.jsonl" \
+                2>"$work/errors" || true
+        read -r lines bad < <(python3 - "$work/wine.jsonl" <<'PY'
+import json, sys
+total = bad = 0
+for line in open(sys.argv[1], 'rb'):
+    total += 1
+    try:
+        json.loads(line)
+    except ValueError:
+        bad += 1
+print(total, bad)
+PY
+        )
+        echo "marrowby-dump.exe run $run: $lines lines for 24 files, $bad not valid JSON"
+        if [ "$lines" != 24 ] || [ "$bad" != 0 ]; then failed=1; fi
+    done
+    wineserver -k 2>/dev/null || true
+fi
 exit "$failed"
