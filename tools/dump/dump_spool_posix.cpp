@@ -91,9 +91,9 @@ bool WriteToSpool(void* to, const char* bytes, size_t count) {
     return true;
 }
 
-// Writes `count` bytes from the pieces to `fd` in one call, looping only on
-// a partial write: a regular file that several processes share then takes
-// each dump whole, never between another process's pieces.
+// Writes the `count` pieces to `fd` in one call, looping only on a partial
+// write: a regular file that several processes share then takes each dump
+// whole, never between another process's pieces.
 bool WriteOnce(int fd, struct iovec* pieces, int count) {
     while (count > 0) {
         ssize_t done = writev(fd, pieces, count);
