@@ -49,13 +49,21 @@ ConsoleRun RunOnConsole(UINT codePage, const std::wstring& arguments,
     HANDLE savedErr = GetStdHandle(STD_ERROR_HANDLE);
     HANDLE savedIn = GetStdHandle(STD_INPUT_HANDLE);
     FreeConsole();
-    run.consoleMade = AllocConsole() != 0;
-    if (!run.consoleMade) return run;
-    EXPECT_TRUE(SetConsoleOutputCP(codePage));
+    if (!AllocConsole()) return run;
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, share, &inherited,
                                 OPEN_EXISTING, 0, nullptr);
+    // Without an X display Wine's AllocConsole succeeds, yet no console host
+    // runs: the screen answers no console call.
+    DWORD mode = 0;
+    run.consoleMade = GetConsoleMode(screen, &mode) != 0;
+    if (!run.consoleMade) {
+        CloseHandle(screen);
+        FreeConsole();
+        return run;
+    }
+    EXPECT_TRUE(SetConsoleOutputCP(codePage));
     HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, share, &inherited,
                               OPEN_EXISTING, 0, nullptr);
     // Rows enough that nothing scrolls away.
@@ -119,13 +127,15 @@ std::wstring WriteImportingDll(const std::string& name) {
     return WidePathOf(WriteTempFile(pe, name));
 }
 
+const char kNoConsole[] = "no console could be made (under Wine, conhost needs an X display)";
+
 class DumpOnConsole : public ::testing::TestWithParam<UINT> {};
 
 TEST_P(DumpOnConsole, TheLoadFailureReadsInChinese) {
     std::wstring missing = WidePathOf(WriteTempFile(PeBuilder{}, "console_gone.dll"));
     DeleteFileW(missing.c_str());
     ConsoleRun run = RunOnConsole(GetParam(), L"\"" + missing + L"\"");
-    ASSERT_TRUE(run.consoleMade) << "AllocConsole failed: error " << GetLastError();
+    ASSERT_TRUE(run.consoleMade) << kNoConsole;
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_NE(run.screen.find(L"marrowby-dump: " + missing + L": 载入文件失败!"),
               std::wstring::npos)
@@ -136,7 +146,7 @@ TEST_P(DumpOnConsole, TheLoadFailureReadsInChinese) {
 TEST_P(DumpOnConsole, TheWindowHeadingsReadInChinese) {
     std::wstring dll = WriteImportingDll("console_imports.dll");
     ConsoleRun run = RunOnConsole(GetParam(), L"\"" + dll + L"\"");
-    ASSERT_TRUE(run.consoleMade) << "AllocConsole failed: error " << GetLastError();
+    ASSERT_TRUE(run.consoleMade) << kNoConsole;
     EXPECT_EQ(run.exitCode, 0u);
     for (const wchar_t* heading :
          {L"[段表]\n", L"[导入符号表]\n", L"[导入符号表 #0] KERNEL32.dll\n"})
@@ -156,7 +166,7 @@ TEST(DumpBesideConsole, AFileGetsUtf8WhileTheConsoleGetsCharacters) {
     DeleteFileW(missing.c_str());
     std::wstring lines = WidePathOf(WriteTempFile(PeBuilder{}, "console_lines.jsonl"));
     ConsoleRun run = RunOnConsole(936, L"--jsonl \"" + missing + L"\"", lines);
-    ASSERT_TRUE(run.consoleMade) << "AllocConsole failed: error " << GetLastError();
+    ASSERT_TRUE(run.consoleMade) << kNoConsole;
     EXPECT_NE(run.screen.find(L"载入文件失败!"), std::wstring::npos) << Utf8(run.screen);
     std::ifstream file(std::string(lines.begin(), lines.end()), std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
