@@ -20,6 +20,11 @@ bool FlushStream(void* to) {
     return static_cast<bool>(static_cast<std::ostream*>(to)->flush());
 }
 
+bool AppendToString(void* to, const char* bytes, size_t count) {
+    static_cast<std::string*>(to)->append(bytes, count);
+    return true;
+}
+
 bool ReadAllFromStream(void* from, std::vector<uint8_t>* bytes) {
     std::istream& in = *static_cast<std::istream*>(from);
     char buffer[1 << 16];
@@ -71,6 +76,13 @@ ByteTarget StreamTarget(std::ostream& out) {
     target.to = &out;
     target.failed = !out;
     target.flush = FlushStream;
+    return target;
+}
+
+ByteTarget StringTarget(std::string& into) {
+    ByteTarget target;
+    target.write = AppendToString;
+    target.to = &into;
     return target;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +17,8 @@ struct ByteTarget {
     bool (*write)(void* to, const char* bytes, size_t count) = nullptr;
     void* to = nullptr;
     bool failed = false;  // a write failed: nothing more is written
-    // The file descriptor written to, when the target is one (the kernel can
-    // then copy a file to it), else -1.
+    // The file descriptor written to, when the target is one (a dump held
+    // back in pieces then goes to it in one write), else -1.
     int descriptor = -1;
     // Hands on what the target buffers (a stream), or null when it keeps
     // nothing back: each line of --jsonl is out as soon as its file is done.
@@ -43,6 +44,8 @@ struct ByteSource {
 };
 
 ByteTarget StreamTarget(std::ostream& out);
+// Appends to `into`: a dump gathered whole before it is written in one piece.
+ByteTarget StringTarget(std::string& into);
 ByteSource StreamSource(std::istream& in);
 
 #ifndef _WIN32

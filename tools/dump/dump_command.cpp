@@ -255,10 +255,18 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     if (g_DumpFileLoaded != nullptr) g_DumpFileLoaded(path);
     // Nothing made from the file is let out before the file is known not to
     // have changed meanwhile: neither the dump nor the messages about it.
+    // Held back whole, the dump also reaches the output in one write, so that
+    // processes sharing an output file never cut into each other's dumps.
     ByteTarget* fileOut = output.out;
 #ifndef _WIN32
     ByteTarget held = SpoolTarget(*output.spool);
-    if (file.mapped.pBase != nullptr) fileOut = &held;
+    fileOut = &held;
+#else
+    // A mapped file cannot change on Windows; only a JSON dump, a script's
+    // record, is gathered, in memory.
+    std::string record;
+    ByteTarget gathered = StringTarget(record);
+    if (arguments.json || arguments.jsonLines) fileOut = &gathered;
 #endif
     std::string notes;
     FileFraming after = framing;
@@ -274,18 +282,18 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     bool changed = MappedImageChanged(&file.mapped) != 0;
     CloseMappedImage(&file.mapped);
 #ifndef _WIN32
-    if (fileOut == &held) {
-        int error = 0;
-        if (changed)
-            DiscardSpool(*output.spool);
-        else
-            error = CommitSpool(*output.spool, *output.out);
-        if (error != 0) {
-            const std::string unheld = "its dump could not be held back in a temporary file";
-            return Fail(path, arguments, unheld + ": " + std::strerror(error), unheld,
-                        std::strerror(error), kExitWriteFailed, *output.out, err);
-        }
+    int error = 0;
+    if (changed)
+        DiscardSpool(*output.spool);
+    else
+        error = CommitSpool(*output.spool, *output.out);
+    if (error != 0) {
+        const std::string unheld = "its dump could not be held back in a temporary file";
+        return Fail(path, arguments, unheld + ": " + std::strerror(error), unheld,
+                    std::strerror(error), kExitWriteFailed, *output.out, err);
     }
+#else
+    WriteBytes(*output.out, record);
 #endif
     if (changed) {
         const std::string what = "the file changed while it was being read";

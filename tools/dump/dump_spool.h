@@ -4,9 +4,11 @@
 //
 // A small memory holds a dump of a few kilobytes, as nearly every file's dump
 // is; longer ones go on to a temporary file that has no name (it goes away
-// with the process), which is copied to the output when the dump is handed
-// on. Memory stays bounded whatever the dump's size. Only POSIX needs it: on
-// Windows the file cannot change while it is mapped.
+// with the process). When the dump is handed on, that file is mapped and
+// written with what memory holds in one write, so that a dump reaches an
+// output file shared with other processes whole. Memory stays bounded
+// whatever the dump's size. Only POSIX needs it: on Windows the file cannot
+// change while it is mapped.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +33,8 @@ void CloseDumpSpool(DumpSpool& spool);
 // what it is given.
 ByteTarget SpoolTarget(DumpSpool& spool);
 
-// Writes everything the spool holds to `out`, in order, and empties it.
+// Writes everything the spool holds to `out`, in order (in one write call to
+// a file descriptor), and empties it.
 // Returns 0, or the error (errno) that kept the spool from holding all of it
 // (nothing is written then) or from reading its temporary file back.
 int CommitSpool(DumpSpool& spool, ByteTarget& out);

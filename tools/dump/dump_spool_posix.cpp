@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/sendfile.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -90,31 +91,42 @@ bool WriteToSpool(void* to, const char* bytes, size_t count) {
     return true;
 }
 
-// Hands the first `count` bytes of the temporary file to `out`: by the
-// kernel alone where the target is a file descriptor, else through memory.
-int CopySpilled(DumpSpool& spool, size_t count, ByteTarget& out) {
-    off_t at = 0;
-    if (out.descriptor >= 0 && !out.failed) {
-        while (static_cast<size_t>(at) < count) {
-            ssize_t sent =
-                sendfile(out.descriptor, spool.file, &at, count - static_cast<size_t>(at));
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) break;
-        }
-        if (static_cast<size_t>(at) == count) return 0;
-        if (at > 0) {  // a part went out: what follows must not be written again
-            out.failed = true;
-            return 0;
+// Writes the `count` pieces to `fd` in one call, looping only on a partial
+// write: a regular file that several processes share then takes each dump
+// whole, never between another process's pieces.
+bool WriteOnce(int fd, struct iovec* pieces, int count) {
+    while (count > 0) {
+        ssize_t done = writev(fd, pieces, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        for (; count > 0 && static_cast<size_t>(done) >= pieces->iov_len; ++pieces, --count)
+            done -= static_cast<ssize_t>(pieces->iov_len);
+        if (count > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
+            pieces->iov_len -= static_cast<size_t>(done);
         }
     }
-    std::unique_ptr<char[]> buffer(new char[spool.memoryLimit]);
-    while (static_cast<size_t>(at) < count) {
-        ssize_t got = pread(spool.file, buffer.get(), spool.memoryLimit, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got < 0 ? errno : EIO;
-        WriteBytes(out, buffer.get(), static_cast<size_t>(got));
-        at += got;
+    return true;
+}
+
+// Hands the whole dump to `out`: the temporary file's part mapped, not
+// copied, and then memory's part, together in one write where the target is
+// a file descriptor; else piece by piece.
+int CommitWhole(DumpSpool& spool, ByteTarget& out) {
+    void* spilled = nullptr;
+    if (spool.spilled > 0) {
+        spilled = mmap(nullptr, spool.spilled, PROT_READ, MAP_SHARED | MAP_POPULATE, spool.file, 0);
+        if (spilled == MAP_FAILED) return errno;
     }
+    if (out.descriptor >= 0) {
+        struct iovec pieces[2] = {{spilled, spool.spilled}, {spool.memory.get(), spool.held}};
+        int first = spool.spilled > 0 ? 0 : 1;
+        if (!out.failed && !WriteOnce(out.descriptor, pieces + first, 2 - first)) out.failed = true;
+    } else {
+        WriteBytes(out, static_cast<const char*>(spilled), spool.spilled);
+        WriteBytes(out, spool.memory.get(), spool.held);
+    }
+    if (spilled != nullptr) munmap(spilled, spool.spilled);
     return 0;
 }
 
@@ -141,8 +153,7 @@ ByteTarget SpoolTarget(DumpSpool& spool) {
 int CommitSpool(DumpSpool& spool, ByteTarget& out) {
     int error = spool.error;
     // The part in the file comes first, the part in memory last.
-    if (error == 0 && spool.spilled > 0) error = CopySpilled(spool, spool.spilled, out);
-    if (error == 0) WriteBytes(out, spool.memory.get(), spool.held);
+    if (error == 0 && spool.spilled + spool.held > 0) error = CommitWhole(spool, out);
     DiscardSpool(spool);
     return error;
 }

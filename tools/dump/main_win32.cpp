@@ -1,6 +1,7 @@
 // marrowby-dump on Windows: the arguments arrive in UTF-16 (wmain), so any
-// path can be opened; the output is UTF-8 bytes, unchanged by text-mode line
-// ends. A console is switched to UTF-8 for the run and then restored.
+// path can be opened. A console is written characters, whatever its code
+// page, which the program leaves as it is; a file or a pipe gets UTF-8 bytes,
+// unchanged by text-mode line ends.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,19 +12,20 @@
 #include <vector>
 
 #include "dump_command.h"
+#include "standard_stream_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdin), _O_BINARY);  // "-" reads a PE file from it
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    UINT consoleCodePage = GetConsoleOutputCP();
-    if (consoleCodePage != 0) SetConsoleOutputCP(CP_UTF8);
+    StandardStream outStream, errStream;
+    OpenStandardStream(STD_OUTPUT_HANDLE, &outStream);
+    OpenStandardStream(STD_ERROR_HANDLE, &errStream);
+    ByteTarget out = StandardStreamTarget(outStream);
+    ByteTarget err = StandardStreamTarget(errStream);
+    ByteSource in = StreamSource(std::cin);
 
     std::vector<PathString> args(argv + 1, argv + argc);
-    int status = RunDump(args, std::cout, std::cerr, kThunkRowLimit, &std::cin);
-    std::cout.flush();
-    std::cerr.flush();
-
-    if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
+    int status = RunDump(args, out, err, kThunkRowLimit, &in);
+    FinishStandardStream(errStream);
+    if (!FinishStandardStream(outStream) && status != kExitWriteFailed) return kExitWriteFailed;
     return status;
 }
