@@ -417,8 +417,9 @@ TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
 // gives the texts of the directory at that place.
 TEST(ExportRows, DirectoryFoundThroughAMovedOptionalHeaderIsRead) {
     ExportImage image = MakeExportImage(ThreeNamedFunctions());
-    uint64_t entry = OptionalHeaderOffset(image.pe) + pe::DataDirectoryEntryOffset(0);
-    Put32(image.pe, entry + 16, image.directoryRva);
+    uint64_t pe32PlusEntry =
+        OptionalHeaderOffset(image.pe) + offsetof(OptionalHeader64, DataDirectory);
+    Put32(image.pe, pe32PlusEntry, image.directoryRva);
     SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the PE32 entry no longer leads there
     PeImage value = MakePeImage(ImageOf(image.pe));
     ASSERT_FALSE(BuildExportHeader(value).available);
