@@ -60,9 +60,10 @@ inline uint64_t EntriesInFile(const ImageBytes& image, const uint8_t* at, uint64
 
 // A copy of the record of type T (a plain record of image/pe_format.h or a
 // fixed-width number) that lies `offset` bytes past `at`, when all its bytes
-// lie in the file. Otherwise false, and `*record` is left as it was.
+// lie in the file. Otherwise false, and `*record` is left as it was. Marked
+// inline, as ReadU32At was, so that GCC inlines it into the rows' inner loops.
 template <typename T>
-bool ReadRecord(const ImageBytes& image, const uint8_t* at, uint64_t offset, T* record) {
+inline bool ReadRecord(const ImageBytes& image, const uint8_t* at, uint64_t offset, T* record) {
     static_assert(std::is_trivially_copyable_v<T>);
     const uint8_t* p = PlaceAt(image, at, offset, sizeof(T));
     if (p == nullptr) return false;
@@ -73,7 +74,7 @@ bool ReadRecord(const ImageBytes& image, const uint8_t* at, uint64_t offset, T* 
 // Entry `index` of a table of T records that starts at `table`, when the whole
 // entry lies in the file.
 template <typename T>
-bool ReadEntry(const ImageBytes& image, const uint8_t* table, uint64_t index, T* entry) {
+inline bool ReadEntry(const ImageBytes& image, const uint8_t* table, uint64_t index, T* entry) {
     if (index > UINT64_MAX / sizeof(T)) return false;
     return ReadRecord(image, table, sizeof(T) * index, entry);
 }
