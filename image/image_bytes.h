@@ -3,9 +3,16 @@
 // whatever counts, offsets or RVAs the bytes themselves hold.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+// Records are copied byte for byte out of the file, whose numbers are
+// little-endian: the host must lay numbers out the same way.
+static_assert(std::endian::native == std::endian::little,
+              "the file's records are read by copying their bytes");
 
 struct ImageBytes {
     const uint8_t* pBase = nullptr;  // the file's first byte, or null
@@ -51,21 +58,35 @@ inline uint64_t EntriesInFile(const ImageBytes& image, const uint8_t* at, uint64
     return (image.length - start) / entrySize;
 }
 
+// A copy of the record of type T (a plain record of image/pe_format.h or a
+// fixed-width number) that lies `offset` bytes past `at`, when all its bytes
+// lie in the file. Otherwise false, and `*record` is left as it was. Marked
+// inline, as ReadU32At was, so that GCC inlines it into the rows' inner loops.
+template <typename T>
+inline bool ReadRecord(const ImageBytes& image, const uint8_t* at, uint64_t offset, T* record) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const uint8_t* p = PlaceAt(image, at, offset, sizeof(T));
+    if (p == nullptr) return false;
+    std::memcpy(record, p, sizeof(T));
+    return true;
+}
+
+// Entry `index` of a table of T records that starts at `table`, when the whole
+// entry lies in the file.
+template <typename T>
+inline bool ReadEntry(const ImageBytes& image, const uint8_t* table, uint64_t index, T* entry) {
+    if (index > UINT64_MAX / sizeof(T)) return false;
+    return ReadRecord(image, table, sizeof(T) * index, entry);
+}
+
 inline bool ReadU16At(const ImageBytes& image, const uint8_t* at, uint64_t offset,
                       uint16_t* value) {
-    const uint8_t* p = PlaceAt(image, at, offset, 2);
-    if (p == nullptr) return false;
-    *value = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    return true;
+    return ReadRecord(image, at, offset, value);
 }
 
 inline bool ReadU32At(const ImageBytes& image, const uint8_t* at, uint64_t offset,
                       uint32_t* value) {
-    const uint8_t* p = PlaceAt(image, at, offset, 4);
-    if (p == nullptr) return false;
-    *value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-             (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return true;
+    return ReadRecord(image, at, offset, value);
 }
 
 // A byte string read in place: its bytes, without the terminator.

@@ -22,6 +22,7 @@ const uint8_t* GetFileHeader(const ImageBytes& image);
 // unless its 96 bytes before the data directory lie wholly in the file.
 const uint8_t* GetOptionalHeader(const ImageBytes& image);
 
-// The first section header (NT headers + 24 + SizeOfOptionalHeader), or null
-// when there is no file header or that place is not inside the file.
-const uint8_t* GetFirstSection(const ImageBytes& image);
+// The first section header (NT headers + 24 + SizeOfOptionalHeader), given
+// the file header that GetFileHeader found; null when that is null or the
+// place is not inside the file.
+const uint8_t* GetFirstSection(const ImageBytes& image, const uint8_t* fileHeader);

@@ -11,8 +11,8 @@ PeImage MakePeImage(const ImageBytes& bytes) {
     image.ntHeaders = GetNtHeaders(bytes);
     image.fileHeader = GetFileHeader(bytes);
     image.optionalHeader = GetOptionalHeader(bytes);
-    image.sections = GetSectionTable(bytes);
-    image.rvaIndex = BuildRvaTranslator(bytes);
+    image.sections = GetSectionTable(bytes, image.fileHeader);
+    image.rvaIndex = BuildRvaTranslator(bytes, image.sections);
     return image;
 }
 

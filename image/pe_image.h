@@ -16,8 +16,8 @@ struct PeImage {
     const uint8_t* ntHeaders = nullptr;       // GetNtHeaders: null unless IsPeImage gives 1
     const uint8_t* fileHeader = nullptr;      // GetFileHeader, or null
     const uint8_t* optionalHeader = nullptr;  // GetOptionalHeader, or null
-    SectionTable sections;                    // GetSectionTable
-    RvaTranslator rvaIndex;                   // BuildRvaTranslator: the one index of the sections
+    SectionTable sections;                    // GetSectionTable, found once
+    RvaTranslator rvaIndex;                   // BuildRvaTranslator of `sections`: the one index
 };
 
 // Reads the headers and indexes the section table of `bytes`, which must
@@ -29,6 +29,7 @@ PeImage MakePeImage(const ImageBytes& bytes);
 // such a file at the PE32 offsets all the same, and marrowby-dump says so.
 bool HasPe32PlusMagic(const PeImage& image);
 
-// RvaToPointer through the value's index: where the byte at `rva` lies in the
-// file, or null.
+// Where the byte at `rva` lies in the file, by the rule of
+// image/rva_translator.h through the value's index; null for an image that is
+// not a PE image.
 const uint8_t* PlaceOfRva(const PeImage& image, uint32_t rva);

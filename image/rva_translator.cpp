@@ -81,14 +81,14 @@ void BuildBySweep(const std::vector<SectionRange>& ranges, RvaTranslator* transl
 
 }  // namespace
 
-RvaTranslator BuildRvaTranslator(const ImageBytes& image) {
+RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections) {
     ++g_indexBuilds;
     RvaTranslator translator;
     translator.image = image;
-    SectionTable table = GetSectionTable(image);
     std::vector<SectionRange> ranges;
-    ranges.reserve(table.count);
-    for (uint32_t i = 0; i < table.count; ++i) ranges.push_back(ReadSectionRange(image, table, i));
+    ranges.reserve(sections.count);
+    for (uint32_t i = 0; i < sections.count; ++i)
+        ranges.push_back(ReadSectionRange(image, sections, i));
     if (!BuildFromOrderedSections(ranges, &translator)) BuildBySweep(ranges, &translator);
     return translator;
 }
@@ -106,9 +106,4 @@ const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
     const RvaSegment& segment = *(after - 1);
     if (rva >= segment.end) return nullptr;
     return PlaceAtFileOffset(translator.image, segment.fileOffsetBase + rva, 0);
-}
-
-const uint8_t* RvaToPointer(const uint8_t* ntHeaders, const ImageBytes& image, uint32_t rva) {
-    if (ntHeaders == nullptr) return nullptr;
-    return TranslateRva(BuildRvaTranslator(image), rva);
 }

@@ -5,14 +5,16 @@
 // RVAs that only the headers hold are not translated.
 //
 // The rule is kept as an index of the section table, built once per image
-// value (image/pe_image.h), so that translating every entry of a large table
-// does not scan tens of thousands of section headers each time.
+// value (image/pe_image.h) from the table that value found, so that
+// translating every entry of a large table does not scan tens of thousands of
+// section headers each time.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "image/image_bytes.h"
+#include "image/section_table.h"
 
 struct RvaSegment {
     uint64_t start;           // first RVA of the segment
@@ -25,7 +27,8 @@ struct RvaTranslator {
     std::vector<RvaSegment> segments;  // disjoint, sorted by start
 };
 
-RvaTranslator BuildRvaTranslator(const ImageBytes& image);
+// The index of `sections`, the table GetSectionTable found in `image`.
+RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections);
 
 // How many indexes this process has built so far: the tests and the timing
 // tool hold a window's opening and a file's dump to one.
@@ -33,9 +36,3 @@ uint64_t RvaIndexBuildCount();
 
 // Where the byte at `rva` lies in the file, or null.
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva);
-
-// The same for a single RVA, with nothing kept from one call to the next (it
-// builds an index for each call); null also when `ntHeaders` (what
-// GetNtHeaders gave for the same image) is. The program translates through
-// the index of its image value instead.
-const uint8_t* RvaToPointer(const uint8_t* ntHeaders, const ImageBytes& image, uint32_t rva);

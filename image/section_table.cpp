@@ -1,18 +1,15 @@
 #include "image/section_table.h"
 
-#include <cstddef>
-
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
 
-SectionTable GetSectionTable(const ImageBytes& image) {
+SectionTable GetSectionTable(const ImageBytes& image, const uint8_t* fileHeader) {
     SectionTable table;
-    const uint8_t* fileHeader = GetFileHeader(image);
-    uint16_t declared = 0;
-    if (!ReadU16At(image, fileHeader, offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections), &declared))
-        return table;
-    table.first = GetFirstSection(image);
+    pe::IMAGE_FILE_HEADER header;
+    if (!ReadRecord(image, fileHeader, 0, &header)) return table;
+    table.first = GetFirstSection(image, fileHeader);
     uint64_t whole = EntriesInFile(image, table.first, sizeof(pe::IMAGE_SECTION_HEADER));
+    uint16_t declared = header.NumberOfSections;
     table.count = static_cast<uint32_t>(declared < whole ? declared : whole);
     return table;
 }
@@ -24,11 +21,7 @@ const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& tab
 }
 
 SectionRange ReadSectionRange(const ImageBytes& image, const SectionTable& table, uint32_t index) {
-    const uint8_t* header = GetSectionHeader(image, table, index);
-    uint32_t virtualAddress = 0, sizeOfRawData = 0, pointerToRawData = 0;
-    ReadU32At(image, header, offsetof(pe::IMAGE_SECTION_HEADER, VirtualAddress), &virtualAddress);
-    ReadU32At(image, header, offsetof(pe::IMAGE_SECTION_HEADER, SizeOfRawData), &sizeOfRawData);
-    ReadU32At(image, header, offsetof(pe::IMAGE_SECTION_HEADER, PointerToRawData),
-              &pointerToRawData);
-    return {virtualAddress, sizeOfRawData, pointerToRawData};
+    pe::IMAGE_SECTION_HEADER header{};
+    ReadEntry(image, table.first, index, &header);
+    return {header.VirtualAddress, header.SizeOfRawData, header.PointerToRawData};
 }

@@ -12,13 +12,15 @@ struct SectionTable {
 };
 
 // NumberOfSections headers from GetFirstSection, cut before the first one that
-// does not lie wholly in the file.
-SectionTable GetSectionTable(const ImageBytes& image);
+// does not lie wholly in the file; `fileHeader` is what GetFileHeader found
+// (none without one).
+SectionTable GetSectionTable(const ImageBytes& image, const uint8_t* fileHeader);
 
 // The address of header `index` of the table (index < table.count).
 const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& table, uint32_t index);
 
-// The three fields that place a section, widened so that sums cannot overflow.
+// The three fields that place a section, widened so that sums cannot overflow;
+// all 0 when header `index` does not lie wholly in the file.
 struct SectionRange {
     uint64_t virtualAddress;
     uint64_t sizeOfRawData;

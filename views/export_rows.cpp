@@ -18,9 +18,11 @@ using ED = pe::IMAGE_EXPORT_DIRECTORY;
 // An ordinal-table entry is 16 bits wide: no entry can name an index above this.
 constexpr uint64_t kNameableIndexCount = 0x10000;
 constexpr uint32_t kUnnamed = UINT32_MAX;
-constexpr uint64_t kAddressEntrySize = 4;
-constexpr uint64_t kOrdinalEntrySize = 2;
-constexpr uint64_t kNameEntrySize = 4;
+// The three tables' entries: a function's RVA, an index into the address
+// table, a name's RVA.
+using AddressEntry = uint32_t;
+using OrdinalEntry = uint16_t;
+using NameEntry = uint32_t;
 
 // The name and ordinal tables, or count 0 when either cannot be used: then no
 // function has a name.
@@ -30,16 +32,15 @@ struct NameTables {
     uint32_t count = 0;
 };
 
+// The name fields end the directory: the tables are used only when the whole
+// directory lies in the file.
 NameTables FindNameTables(const PeImage& image, const uint8_t* directory) {
     NameTables tables;
-    uint32_t count = 0, namesRva = 0, ordinalsRva = 0;
-    if (!ReadU32At(image.bytes, directory, offsetof(ED, NumberOfNames), &count) ||
-        !ReadU32At(image.bytes, directory, offsetof(ED, AddressOfNames), &namesRva) ||
-        !ReadU32At(image.bytes, directory, offsetof(ED, AddressOfNameOrdinals), &ordinalsRva))
-        return tables;
-    tables.names = PlaceOfRva(image, namesRva);
-    tables.ordinals = PlaceOfRva(image, ordinalsRva);
-    if (tables.names != nullptr && tables.ordinals != nullptr) tables.count = count;
+    ED d;
+    if (!ReadRecord(image.bytes, directory, 0, &d)) return tables;
+    tables.names = PlaceOfRva(image, d.AddressOfNames);
+    tables.ordinals = PlaceOfRva(image, d.AddressOfNameOrdinals);
+    if (tables.names != nullptr && tables.ordinals != nullptr) tables.count = d.NumberOfNames;
     return tables;
 }
 
@@ -50,11 +51,11 @@ NameTables FindNameTables(const PeImage& image, const uint8_t* directory) {
 std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTables& tables,
                                          uint64_t indexCount) {
     std::vector<uint32_t> first(indexCount, kUnnamed);
-    uint64_t entries =
-        std::min(uint64_t{tables.count}, EntriesInFile(image, tables.ordinals, kOrdinalEntrySize));
+    uint64_t entries = std::min(uint64_t{tables.count},
+                                EntriesInFile(image, tables.ordinals, sizeof(OrdinalEntry)));
     for (uint32_t j = 0; j < entries; ++j) {
-        uint16_t index = 0;
-        ReadU16At(image, tables.ordinals, kOrdinalEntrySize * j, &index);
+        OrdinalEntry index = 0;
+        ReadEntry(image, tables.ordinals, j, &index);
         if (index < indexCount && first[index] == kUnnamed) first[index] = j;
     }
     return first;
@@ -62,8 +63,8 @@ std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTabl
 
 void AssignFunctionName(std::u16string& text, const PeImage& image, const NameTables& tables,
                         uint32_t position) {
-    uint32_t nameRva = 0;
-    if (!ReadU32At(image.bytes, tables.names, kNameEntrySize * position, &nameRva)) {
+    NameEntry nameRva = 0;
+    if (!ReadEntry(image.bytes, tables.names, position, &nameRva)) {
         text = kNoNameText;
         return;
     }
@@ -100,6 +101,8 @@ const std::u16string& ExportFieldText(const ExportHeader& header, int controlId)
 
 void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add) {
     const uint8_t* directory = GetExportDirectory(image);
+    // Field by field: a directory that the file cuts after AddressOfFunctions
+    // still gives its rows.
     uint32_t base = 0, numberOfFunctions = 0, functionsRva = 0;
     if (!ReadU32At(image.bytes, directory, offsetof(ED, Base), &base) ||
         !ReadU32At(image.bytes, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||
@@ -110,7 +113,7 @@ void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&
 
     // The address table ends at NumberOfFunctions or at the end of the file.
     uint64_t slots = std::min(uint64_t{numberOfFunctions},
-                              EntriesInFile(image.bytes, functions, kAddressEntrySize));
+                              EntriesInFile(image.bytes, functions, sizeof(AddressEntry)));
     uint64_t indexCount = std::min(slots, kNameableIndexCount);
     NameTables tables = FindNameTables(image, directory);
     std::vector<uint32_t> firstName = FirstNamePositions(image.bytes, tables, indexCount);
@@ -118,8 +121,8 @@ void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&
     // One row filled anew for each function: its texts keep their room.
     ExportRow row;
     for (uint32_t i = 0; i < slots; ++i) {
-        uint32_t rva = 0;
-        ReadU32At(image.bytes, functions, kAddressEntrySize * i, &rva);
+        AddressEntry rva = 0;
+        ReadEntry(image.bytes, functions, i, &rva);
         if (rva == 0) continue;  // an empty slot adds no row
         AssignHexText(row.texts[0], base + i, 4);
         AssignHexText(row.texts[1], rva, 8);

@@ -12,8 +12,6 @@
 
 namespace {
 
-using Descriptor = pe::IMAGE_IMPORT_DESCRIPTOR;
-constexpr uint64_t kDescriptorSize = sizeof(Descriptor);
 constexpr uint64_t kThunkSize = sizeof(pe::IMAGE_THUNK_DATA32);
 constexpr uint64_t kNameAfterHint = offsetof(pe::IMAGE_IMPORT_BY_NAME, Name);
 
@@ -21,13 +19,9 @@ constexpr uint64_t kNameAfterHint = offsetof(pe::IMAGE_IMPORT_BY_NAME, Name);
 // the file.
 bool ReadDescriptor(const ImageBytes& image, const uint8_t* table, uint64_t index,
                     ImportDescriptor* out) {
-    const uint8_t* at = PlaceAt(image, table, kDescriptorSize * index, kDescriptorSize);
-    if (at == nullptr) return false;
-    ReadU32At(image, at, offsetof(Descriptor, OriginalFirstThunk), &out->originalFirstThunk);
-    ReadU32At(image, at, offsetof(Descriptor, TimeDateStamp), &out->timeDateStamp);
-    ReadU32At(image, at, offsetof(Descriptor, ForwarderChain), &out->forwarderChain);
-    ReadU32At(image, at, offsetof(Descriptor, Name), &out->name);
-    ReadU32At(image, at, offsetof(Descriptor, FirstThunk), &out->firstThunk);
+    pe::IMAGE_IMPORT_DESCRIPTOR d;
+    if (!ReadEntry(image, table, index, &d)) return false;
+    *out = {d.OriginalFirstThunk, d.TimeDateStamp, d.ForwarderChain, d.Name, d.FirstThunk};
     return true;
 }
 
@@ -100,8 +94,10 @@ ThunkArray ChooseThunkArray(const PeImage& image, const ImportDescriptor& d) {
 // Entry `index` of the array, when it lies wholly in the file and is not zero.
 bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t index,
                    uint32_t* value) {
-    return array.first != nullptr && ReadU32At(image, array.first, kThunkSize * index, value) &&
-           *value != 0;
+    pe::IMAGE_THUNK_DATA32 entry;
+    if (!ReadEntry(image, array.first, index, &entry) || entry.u1 == 0) return false;
+    *value = entry.u1;
+    return true;
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ from concurrent.futures import ProcessPoolExecutor
 
 import pefile
 
+import program_model
 from cell_texts import hex4, hex8, name_text
 from pe_files import find_pe_files
 
@@ -63,16 +64,6 @@ DEFAULT_ROOTS = [
     "/opt",
 ]
 
-PE32 = 0x10B
-PE32_PLUS = 0x20B
-
-# Fields of the names, in UTF-16 units with the terminator.
-SECTION_NAME_FIELD = 9
-EXPORT_MODULE_FIELD = 16
-EXPORT_NAME_FIELD = 100
-IMPORT_MODULE_FIELD = 20
-IMPORT_NAME_FIELD = 30
-
 codecs.register_error("per_byte", lambda e: ("\ufffd" * (e.end - e.start), e.end))
 
 
@@ -80,30 +71,6 @@ def utf8_name(raw, field):
     """A name read from the file as the dump shows it: in UTF-8 (the dump runs
     in a UTF-8 locale), one U+FFFD per byte that forms no character."""
     return name_text(raw, field, "utf-8", "per_byte")
-
-
-def string_at(data, offset):
-    if offset is None or offset >= len(data):
-        return None
-    end = data.find(b"\0", offset)
-    return data[offset:] if end < 0 else data[offset:end]
-
-
-def translate(pe, data, rva):
-    """The file offset of `rva`, or None: the first section in table order
-    whose raw data covers it, and the place must lie inside the file."""
-    for section in pe.sections:
-        start = section.VirtualAddress
-        if start <= rva < start + section.SizeOfRawData:
-            offset = section.PointerToRawData + (rva - start)
-            return offset if offset < len(data) else None
-    return None
-
-
-def dword(data, offset):
-    if offset is None or offset + 4 > len(data):
-        return None
-    return int.from_bytes(data[offset:offset + 4], "little")
 
 
 class Comparison:
@@ -118,32 +85,6 @@ class Comparison:
             self.mismatches.append("%s: %s: dump %r, pefile %r" % (path, what, got, expected))
 
 
-def directory_pairs(pe, data):
-    """The 16 (RVA, size) values at offset 96 of the optional header, as
-    pefile reads them, or the bytes at their place past pefile's entries."""
-    optional = pe.OPTIONAL_HEADER
-    start = optional.get_file_offset()
-    if optional.Magic == PE32_PLUS:
-        values = [optional.SizeOfHeapCommit & 0xFFFFFFFF, optional.SizeOfHeapCommit >> 32,
-                  optional.LoaderFlags, optional.NumberOfRvaAndSizes]
-        entries = list(optional.DATA_DIRECTORY)[:14]
-    else:
-        values = []
-        entries = list(optional.DATA_DIRECTORY)[:16]
-    for entry in entries:
-        values += [entry.VirtualAddress, entry.Size]
-    texts = []
-    for index in range(32):
-        offset = start + 96 + 4 * index
-        if offset + 4 > len(data):
-            texts.append("")
-        elif index < len(values):
-            texts.append(hex8(values[index]))
-        else:
-            texts.append(hex8(dword(data, offset)))
-    return [texts[2 * i:2 * i + 2] for i in range(16)]
-
-
 def compare_headers(c, path, pe, dump):
     fh = pe.FILE_HEADER
     expected = {
@@ -156,7 +97,7 @@ def compare_headers(c, path, pe, dump):
     }
     c.check(path, "file_header", dump["file_header"], expected, "header fields")
     oh = pe.OPTIONAL_HEADER
-    if oh.Magic == PE32_PLUS:
+    if oh.Magic == program_model.PE32_PLUS:
         base_of_data, image_base = oh.ImageBase & 0xFFFFFFFF, oh.ImageBase >> 32
     else:
         base_of_data, image_base = oh.BaseOfData, oh.ImageBase
@@ -173,128 +114,50 @@ def compare_headers(c, path, pe, dump):
 
 def compare_sections(c, path, pe, dump):
     got = dump["sections"]
-    c.check(path, "section count", len(got), len(pe.sections), "section rows")
-    for i, (row, section) in enumerate(zip(got, pe.sections)):
-        expected = [utf8_name(section.Name, SECTION_NAME_FIELD),
-                    hex8(section.VirtualAddress), hex8(section.Misc_VirtualSize),
-                    hex8(section.PointerToRawData), hex8(section.SizeOfRawData),
-                    hex8(section.Characteristics)]
+    expected_rows = program_model.section_rows(pe, utf8_name)
+    c.check(path, "section count", len(got), len(expected_rows), "section rows")
+    for i, (row, expected) in enumerate(zip(got, expected_rows)):
         c.check(path, "section %d" % i, row, expected, "section rows")
 
 
-def expected_export_rows(pe, data):
-    """pefile's exports turned into the window's rows."""
-    directory = pe.DIRECTORY_ENTRY_EXPORT.struct
-    by_index = {}  # index -> (rva, first name)
-    # pefile lists the named exports in name-table order, then the rest.
-    for symbol in pe.DIRECTORY_ENTRY_EXPORT.symbols:
-        index = symbol.ordinal - directory.Base
-        if index not in by_index:
-            by_index[index] = (symbol.address, symbol.name)
-    rows = []
-    for index in sorted(by_index):
-        rva, name = by_index[index]
-        if rva:
-            rows.append([hex4(directory.Base + index), hex8(rva),
-                         "-" if name is None else utf8_name(name, EXPORT_NAME_FIELD)])
-    return rows
-
-
 def compare_exports(c, path, pe, data, dump, entry_rva):
-    present = bool(entry_rva) and translate(pe, data, entry_rva) is not None
+    raw = program_model.export_directory(pe, data, entry_rva)
     got = dump["exports"]
-    c.check(path, "exports present", got is not None, present, "table presence")
-    if got is None or not present:
+    c.check(path, "exports present", got is not None, raw is not None, "table presence")
+    if got is None or raw is None:
         return
-    at = translate(pe, data, entry_rva)
-    names = ["Characteristics", "TimeDateStamp", "MajorMinorVersion", "Name", "Base",
-             "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions", "AddressOfNames",
-             "AddressOfNameOrdinals"]
-    raw = {name: dword(data, at + 4 * i) for i, name in enumerate(names)}
-    expected = {name: "" if raw[name] is None else hex8(raw[name])
-                for name in ["Characteristics", "TimeDateStamp", "Base", "Name",
-                             "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions",
-                             "AddressOfNames", "AddressOfNameOrdinals"]}
     header = dict(got["header"])
-    module_name = header.pop("ModuleName")
-    c.check(path, "export directory", header, expected, "export fields")
-    name_at = translate(pe, data, raw["Name"]) if raw["Name"] is not None else None
-    c.check(path, "export module name", module_name,
-            utf8_name(string_at(data, name_at), EXPORT_MODULE_FIELD), "export fields")
-    if pe.OPTIONAL_HEADER.Magic == PE32:
+    expected = program_model.export_fields(pe, data, raw, utf8_name)
+    module_name = expected.pop("ModuleName")
+    c.check(path, "export directory", {k: v for k, v in header.items() if k != "ModuleName"},
+            expected, "export fields")
+    c.check(path, "export module name", header.get("ModuleName"), module_name, "export fields")
+    if pe.OPTIONAL_HEADER.Magic == program_model.PE32:
         if not hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
             c.notes["export tables pefile could not read"] += 1
             return
-        expected_rows = expected_export_rows(pe, data)
+        expected_rows = program_model.export_rows_of_pefile(pe, utf8_name)
         kind = "export rows"
     else:
         # What lies at SizeOfHeapCommit is no export table that pefile would
         # accept; the rows follow from the raw tables there.
-        expected_rows = raw_export_rows(pe, data, raw)
+        expected_rows = program_model.export_rows(pe, data, raw, utf8_name)
         kind = "export rows read from other data (PE32+)"
     c.check(path, "export row count", len(got["functions"]), len(expected_rows), kind)
     for i, (row, expected) in enumerate(zip(got["functions"], expected_rows)):
         c.check(path, "export row %d" % i, row, expected, kind)
 
 
-def word(data, offset):
-    if offset is None or offset + 2 > len(data):
-        return None
-    return int.from_bytes(data[offset:offset + 2], "little")
-
-
-def raw_export_rows(pe, data, raw):
-    """The window's export rows from the raw tables: the address table to
-    NumberOfFunctions or the end of the file, the name of the first
-    ordinal-table entry holding each index."""
-    if None in (raw["Base"], raw["NumberOfFunctions"], raw["AddressOfFunctions"]):
-        return []
-    functions = translate(pe, data, raw["AddressOfFunctions"])
-    if functions is None:
-        return []
-    names = ordinals = None
-    count = 0
-    if None not in (raw["NumberOfNames"], raw["AddressOfNames"], raw["AddressOfNameOrdinals"]):
-        names = translate(pe, data, raw["AddressOfNames"])
-        ordinals = translate(pe, data, raw["AddressOfNameOrdinals"])
-        if names is not None and ordinals is not None:
-            count = raw["NumberOfNames"]
-    count = min(count, (len(data) - (ordinals or 0)) // 2)
-    first = {}
-    for j in range(count):
-        first.setdefault(word(data, ordinals + 2 * j), j)
-    last = min(raw["NumberOfFunctions"], (len(data) - functions) // 4)
-    rows = []
-    for i in range(last):
-        rva = dword(data, functions + 4 * i)
-        if rva == 0:
-            continue
-        name = "-"
-        if i in first:
-            name_rva = dword(data, names + 4 * first[i])
-            if name_rva is not None:
-                name = utf8_name(string_at(data, translate(pe, data, name_rva)),
-                                 EXPORT_NAME_FIELD)
-        rows.append([hex4(raw["Base"] + i), hex8(rva), name])
-    return rows
-
-
-def expected_thunk(pe, data, symbol):
-    if symbol.import_by_ordinal:
-        return ["-", "Ord:%08X" % symbol.ordinal]
-    return [hex4(symbol.hint), utf8_name(symbol.name, IMPORT_NAME_FIELD)]
-
-
 def compare_imports(c, path, pe, data, dump, entry_rva):
-    present = bool(entry_rva) and translate(pe, data, entry_rva) is not None
+    present = program_model.leads_into_section(pe, data, entry_rva)
     got = dump["imports"]
     c.check(path, "imports present", got is not None, present, "table presence")
-    if got is None or not present or pe.OPTIONAL_HEADER.Magic != PE32:
+    if got is None or not present or pe.OPTIONAL_HEADER.Magic != program_model.PE32:
         return
     if not hasattr(pe, "DIRECTORY_ENTRY_IMPORT"):
         c.notes["import tables pefile could not read"] += 1
         return
-    table = translate(pe, data, entry_rva)
+    table = program_model.translate(pe, data, entry_rva)
     modules, thunk_lists = got["modules"], got["thunks"]
     c.check(path, "thunk list count", len(thunk_lists), len(modules), "import modules")
     listed = set()
@@ -308,10 +171,7 @@ def compare_imports(c, path, pe, data, dump, entry_rva):
             continue
         listed.add(index)
         d = entry.struct
-        dll = entry.dll if entry.dll != b"*invalid*" else string_at(
-            data, translate(pe, data, d.Name))
-        expected = [utf8_name(dll, IMPORT_MODULE_FIELD), hex8(d.Name), hex8(d.TimeDateStamp),
-                    hex8(d.OriginalFirstThunk), hex8(d.FirstThunk), hex8(d.ForwarderChain)]
+        expected = program_model.import_module_texts(pe, data, d, utf8_name)
         c.check(path, "module %d" % index, modules[index], expected, "import modules")
         array = d.OriginalFirstThunk or d.FirstThunk
         by_rva = {symbol.thunk_rva: symbol for symbol in entry.imports}
@@ -324,9 +184,8 @@ def compare_imports(c, path, pe, data, dump, entry_rva):
             if symbol is None:
                 c.check(path, "module %d thunk %08X" % (index, rva), row, None, "thunk rows")
                 continue
-            expected = [hex8(rva), hex8(symbol.struct_table.AddressOfData)]
-            expected += expected_thunk(pe, data, symbol)
-            c.check(path, "module %d thunk %d" % (index, k), row, expected, "thunk rows")
+            c.check(path, "module %d thunk %d" % (index, k), row,
+                    program_model.thunk_texts(symbol, utf8_name), "thunk rows")
     for index in set(range(len(modules))) - listed:
         # pefile leaves out a module whose thunk array is empty.
         c.check(path, "module %d left out by pefile" % index, thunk_lists[index], [],
@@ -352,6 +211,7 @@ def compare_file(c, dump_tool, path):
         return False
     dump = json.loads(run.stdout)
     magic = pe.OPTIONAL_HEADER.Magic
+    PE32, PE32_PLUS = program_model.PE32, program_model.PE32_PLUS
     if magic not in (PE32, PE32_PLUS):
         c.notes["files with an unknown Magic"] += 1
         return False
@@ -363,12 +223,12 @@ def compare_file(c, dump_tool, path):
 
     compare_headers(c, path, pe, dump)
     compare_sections(c, path, pe, dump)
-    pairs = directory_pairs(pe, data)
+    pairs = program_model.directory_texts(pe, data)
     for i, pair in enumerate(pairs):
         c.check(path, "data directory %d" % i, dump["data_directory"][i], pair,
                 "data directory pairs")
-    export_rva = int(pairs[0][0], 16) if pairs[0][0] else 0
-    import_rva = int(pairs[1][0], 16) if pairs[1][0] else 0
+    export_rva = program_model.directory_rva(pairs, 0)
+    import_rva = program_model.directory_rva(pairs, 1)
     compare_exports(c, path, pe, data, dump, export_rva)
     compare_imports(c, path, pe, data, dump, import_rva)
     return True

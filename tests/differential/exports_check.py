@@ -3,27 +3,26 @@
 an independent reading of the same files with Debian's pefile.
 
 For every PE file under the given folders (by default Wine's DLLs and the
-MinGW-w64 runtime), pefile locates the export directory and reads the raw
-address, name and ordinal tables through its own RVA translation; this script
-forms the rows from those raw values by the program's rule (one row per
-non-empty slot, ordinal Base + i wrapping at 2^32, the name of the first
-ordinal-table entry holding index i, names cut to their field with "...").
-pefile's own export list is a second check: every function it lists must be a
-row with the same RVA, and a named row must carry one of the names pefile
-gives that ordinal.
+MinGW-w64 runtime), pefile gives the section headers and the export entry of
+the file's own layout; the export fields and rows follow from the raw tables
+by the program's model (program_model.py: one row per non-empty slot, ordinal
+Base + i wrapping at 2^32, the name of the first ordinal-table entry holding
+index i, names cut to their field with "..."). pefile's own export list, read
+through its own RVA translation, is a second check: the rows must be the ones
+it lists.
 
 Exit status 0 when every file agrees, 1 on any mismatch.
 """
 
 import argparse
 import os
-import struct
 import subprocess
 import sys
 
 import pefile
 
-from cell_texts import fit, hex4, hex8, name_text
+import program_model
+from cell_texts import name_text
 from pe_files import files_under, starts_with_mz
 
 DEFAULT_ROOTS = [
@@ -37,23 +36,13 @@ DEFAULT_ROOTS = [
     "/usr/share/wine",
 ]
 
-FUNCTION_NAME_UNITS = 100
-MODULE_NAME_UNITS = 16
 # The tool runs with this character set; names are decoded with the same one.
 CHARSET = "cp1252"
 
 
-def scan_limit(units):
-    """Bytes enough to fill a field of `units` (as the program reads them)."""
-    return 4 * units + 8
-
-
-def name_at(pe, rva, units):
-    """The name at `rva` as its field shows it; "-" when the RVA leads into no
-    section."""
-    if rva is None or pe.get_section_by_rva(rva) is None:
-        return "-"
-    return name_text(pe.get_string_at_rva(rva, scan_limit(units)), units, CHARSET)
+def shown_name(raw, field):
+    """A name as export_check prints it: in code page 1252, cut to its field."""
+    return name_text(raw, field, CHARSET)
 
 
 def find_files(roots):
@@ -70,62 +59,6 @@ def find_files(roots):
     return sorted(set(files))
 
 
-class Expected:
-    """The texts the program's rule gives from pefile's reading of a file."""
-
-    def __init__(self):
-        self.fields = {}
-        self.rows = []
-        self.unreadable = None  # why pefile could not read what the rule needs
-
-
-DIRECTORY_FORMAT = "<IIHHIIIIIII"
-DIRECTORY_NAMES = [
-    "Characteristics", "TimeDateStamp", "MajorVersion", "MinorVersion", "Name", "Base",
-    "NumberOfFunctions", "NumberOfNames", "AddressOfFunctions", "AddressOfNames",
-    "AddressOfNameOrdinals",
-]
-
-
-def expected_from_raw_tables(pe, directory_rva):
-    exp = Expected()
-    raw = pe.get_data(directory_rva, 40)
-    if len(raw) < 40:
-        exp.unreadable = "export directory"
-        return exp
-    d = dict(zip(DIRECTORY_NAMES, struct.unpack(DIRECTORY_FORMAT, raw)))
-    for field in ["Characteristics", "TimeDateStamp", "Base", "Name", "NumberOfFunctions",
-                  "NumberOfNames", "AddressOfFunctions", "AddressOfNames",
-                  "AddressOfNameOrdinals"]:
-        exp.fields[field] = hex8(d[field])
-    exp.fields["ModuleName"] = name_at(pe, d["Name"], MODULE_NAME_UNITS)
-
-    if d["NumberOfFunctions"] == 0 or pe.get_section_by_rva(d["AddressOfFunctions"]) is None:
-        return exp
-    named = (pe.get_section_by_rva(d["AddressOfNames"]) is not None
-             and pe.get_section_by_rva(d["AddressOfNameOrdinals"]) is not None)
-    first = {}
-    for j in range(d["NumberOfNames"] if named else 0):
-        ordinal = pe.get_word_at_rva(d["AddressOfNameOrdinals"] + 2 * j)
-        if ordinal is None:
-            exp.unreadable = "ordinal table entry %d" % j
-            return exp
-        first.setdefault(ordinal, j)
-    for i in range(d["NumberOfFunctions"]):
-        rva = pe.get_dword_at_rva(d["AddressOfFunctions"] + 4 * i)
-        if rva is None:
-            exp.unreadable = "address table entry %d" % i
-            return exp
-        if rva == 0:
-            continue
-        name = "-"
-        if i in first:
-            name_rva = pe.get_dword_at_rva(d["AddressOfNames"] + 4 * first[i])
-            name = name_at(pe, name_rva, FUNCTION_NAME_UNITS)
-        exp.rows.append((hex4(d["Base"] + i), hex8(rva), name))
-    return exp
-
-
 def pefile_list_disagreements(pe, rows):
     """Where pefile's own export list contradicts the rows; None when pefile
     gave up on the table (it then says so in its warnings)."""
@@ -135,34 +68,16 @@ def pefile_list_disagreements(pe, rows):
         directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXPORT"]])
     if any("export" in w.lower() for w in pe.get_warnings()):
         return None
-    entry = getattr(pe, "DIRECTORY_ENTRY_EXPORT", None)
-    if entry is None:
+    if getattr(pe, "DIRECTORY_ENTRY_EXPORT", None) is None:
         return None
-    by_ordinal = {ordinal: (rva, name) for ordinal, rva, name in rows}
-    names = {}
-    problems = []
-    for symbol in entry.symbols:
-        ordinal = hex4(symbol.ordinal)
-        if ordinal not in by_ordinal:
-            problems.append("pefile lists ordinal %s, no row has it" % ordinal)
-            continue
-        if by_ordinal[ordinal][0] != hex8(symbol.address):
-            problems.append("ordinal %s: pefile RVA %08X, row %s"
-                            % (ordinal, symbol.address, by_ordinal[ordinal][0]))
-        if symbol.name is not None:
-            names.setdefault(ordinal, set()).add(
-                fit(symbol.name.decode(CHARSET, "replace"), FUNCTION_NAME_UNITS))
-    for ordinal, (rva, name) in by_ordinal.items():
-        if name == "-" and ordinal in names:
-            problems.append("ordinal %s: row unnamed, pefile names it %s"
-                            % (ordinal, sorted(names[ordinal])))
-        elif name != "-" and name not in names.get(ordinal, set()):
-            problems.append("ordinal %s: row name %r not among pefile's %s"
-                            % (ordinal, name, sorted(names.get(ordinal, set()))))
-    if len({hex4(s.ordinal) for s in entry.symbols}) != len(by_ordinal):
-        problems.append("pefile lists %d functions, the rows are %d"
-                        % (len(entry.symbols), len(by_ordinal)))
-    return problems
+    listed = program_model.export_rows_of_pefile(pe, shown_name)
+    if listed == rows:
+        return []
+    first = next((i for i, (a, b) in enumerate(zip(rows, listed)) if a != b),
+                 min(len(rows), len(listed)))
+    return ["%d rows, pefile's export list gives %d; first difference at %d: %s != pefile %s"
+            % (len(rows), len(listed), first, rows[first] if first < len(rows) else None,
+               listed[first] if first < len(listed) else None)]
 
 
 def run_tool(tool, files):
@@ -212,7 +127,7 @@ def main():
                 failures.append("%s: pefile rejects it, the tool found exports" % path)
             continue
         counts["files"] += 1
-        layout = "PE32+" if pe.OPTIONAL_HEADER.Magic == 0x20B else "PE32"
+        layout = "PE32+" if pe.OPTIONAL_HEADER.Magic == program_model.PE32_PLUS else "PE32"
         directory = pe.OPTIONAL_HEADER.DATA_DIRECTORY[0].VirtualAddress
         has_exports = directory != 0 and pe.get_section_by_rva(directory) is not None
         if ours is None or ours["layout"] != layout:
@@ -224,27 +139,31 @@ def main():
             continue
         if not has_exports:
             continue
-        expected = expected_from_raw_tables(pe, directory)
-        if expected.unreadable:
+        with open(path, "rb") as f:
+            data = f.read()
+        raw = program_model.export_directory(pe, data, directory)
+        if raw is None:
             counts["skipped"] += 1
-            print("skipped %s: pefile cannot read its %s" % (path, expected.unreadable))
+            print("skipped %s: pefile finds exports the program's rule does not" % path)
             continue
+        fields = program_model.export_fields(pe, data, raw, shown_name)
+        rows = program_model.export_rows(pe, data, raw, shown_name)
         counts["with_exports"] += 1
         counts["pe32plus" if layout == "PE32+" else "pe32"] += 1
-        counts["rows"] += len(expected.rows)
-        counts["named"] += sum(1 for row in expected.rows if row[2] != "-")
-        if ours["fields"] != expected.fields:
-            for field, text in expected.fields.items():
+        counts["rows"] += len(rows)
+        counts["named"] += sum(1 for row in rows if row[2] != "-")
+        if ours["fields"] != fields:
+            for field, text in fields.items():
                 if ours["fields"].get(field) != text:
-                    failures.append("%s: %s is %r, pefile gives %r"
+                    failures.append("%s: %s is %r, the model gives %r"
                                     % (path, field, ours["fields"].get(field), text))
-        if ours["rows"] != expected.rows:
-            mismatches = [(k, a, b) for k, (a, b) in
-                          enumerate(zip(ours["rows"], expected.rows)) if a != b]
-            failures.append("%s: %d rows, pefile's tables give %d; first differences: %s"
-                            % (path, len(ours["rows"]), len(expected.rows), mismatches[:3]))
+        ours_rows = [list(row) for row in ours["rows"]]
+        if ours_rows != rows:
+            mismatches = [(k, a, b) for k, (a, b) in enumerate(zip(ours_rows, rows)) if a != b]
+            failures.append("%s: %d rows, the model gives %d; first differences: %s"
+                            % (path, len(ours_rows), len(rows), mismatches[:3]))
             continue
-        problems = pefile_list_disagreements(pe, expected.rows)
+        problems = pefile_list_disagreements(pe, rows)
         if problems is None:
             continue
         counts["listed_by_pefile"] += 1

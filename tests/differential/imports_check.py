@@ -41,15 +41,14 @@ import tempfile
 
 import pefile
 
-from cell_texts import escaped, hex4, hex8, name_text
+import program_model
+from cell_texts import escaped, name_text
 from pe_files import files_under, pe_magic
 
 PE_SUFFIXES = (
     ".exe", ".dll", ".sys", ".drv", ".ocx", ".cpl", ".acm", ".ax", ".efi",
     ".scr", ".tlb", ".ds", ".vxd", ".mui", ".com", ".msstyles",
 )
-MODULE_FIELD = 20
-FUNCTION_FIELD = 30
 CHARSET = "cp1252"
 BATCH = 200
 
@@ -183,25 +182,16 @@ def run_tool(tool, paths):
     return files
 
 
-def pefile_reading(pe):
+def pefile_reading(pe, data):
+    """(descriptor offset, module texts, thunk rows, FirstThunk) per descriptor
+    pefile reads, by the program's model."""
     pe.parse_data_directories(
         directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
     entries = []
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
         d = entry.struct
-        raw = None
-        if pe.get_section_by_rva(d.Name) is not None:
-            raw = pe.get_string_at_rva(d.Name, pefile.MAX_DLL_LENGTH)
-        texts = [shown_name(raw, MODULE_FIELD)] + [hex8(v) for v in (
-            d.Name, d.TimeDateStamp, d.OriginalFirstThunk, d.FirstThunk, d.ForwarderChain)]
-        thunks = []
-        for imp in entry.imports:
-            value = imp.struct_table.AddressOfData & 0xFFFFFFFF
-            if imp.import_by_ordinal:
-                tail = ["-", "Ord:%08X" % imp.ordinal]
-            else:
-                tail = [hex4(imp.hint), shown_name(imp.name, FUNCTION_FIELD)]
-            thunks.append([hex8(imp.thunk_rva), hex8(value)] + tail)
+        texts = program_model.import_module_texts(pe, data, d, shown_name)
+        thunks = [program_model.thunk_texts(imp, shown_name) for imp in entry.imports]
         entries.append((d.get_file_offset(), texts, thunks, d.FirstThunk))
     return entries
 
@@ -247,7 +237,7 @@ def compare(path, ours, data, tally):
     except pefile.PEFormatError as error:
         tally.explain("pefile refuses the file (%s)" % error.value.split(".")[0])
         return
-    if pe.OPTIONAL_HEADER.Magic != 0x10B:
+    if pe.OPTIONAL_HEADER.Magic != program_model.PE32:
         if not has_import_entry(pe):
             return
         tally.files += 1
@@ -259,7 +249,7 @@ def compare(path, ours, data, tally):
         else:
             tally.explain("PE32+ read in the PE32 layout: no import table (LoaderFlags 0)")
         return
-    entries = pefile_reading(pe)
+    entries = pefile_reading(pe, data)
     if not entries and not ours["modules"]:
         return
     capped = any("Excessive number of imports" in w for w in pe.get_warnings())

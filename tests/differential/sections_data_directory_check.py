@@ -26,64 +26,29 @@ import sys
 
 import pefile
 
-from cell_texts import escaped, hex8, name_text
+import program_model
+from cell_texts import escaped, name_text
 from pe_files import find_pe_files
 
 BATCH = 200
-# The section name's field, in UTF-16 units with the terminator.
-SECTION_NAME_FIELD = 9
+
+
+def section_name(raw, field):
+    """A section name as rows_check prints it."""
+    return escaped(name_text(raw, field, "ascii"), backslash="\\\\", delete_too=True)
 
 
 def expected_rows(path, data, pe):
-    """The lines rows_check should print for one file, from pefile's reading."""
-    lines = []
-    for i, section in enumerate(pe.sections):
-        name = escaped(name_text(section.Name, SECTION_NAME_FIELD, "ascii"),
-                       backslash="\\\\", delete_too=True)
-        lines.append("\t".join([
-            "section", str(i), name, hex8(section.VirtualAddress),
-            hex8(section.Misc_VirtualSize), hex8(section.PointerToRawData),
-            hex8(section.SizeOfRawData), hex8(section.Characteristics)]))
-
-    optional = pe.OPTIONAL_HEADER
-    start = optional.get_file_offset()
-    has_optional = start + 96 <= len(data)
-    lines.append("optional_header\t%d" % has_optional)
-
-    directory = list(optional.DATA_DIRECTORY)
-    if optional.Magic == 0x10B:
-        pairs = [(d.VirtualAddress, d.Size) for d in directory]
-    elif optional.Magic == 0x20B:
-        pairs = [(optional.SizeOfHeapCommit & 0xFFFFFFFF, optional.SizeOfHeapCommit >> 32),
-                 (optional.LoaderFlags, optional.NumberOfRvaAndSizes)]
-        pairs += [(d.VirtualAddress, d.Size) for d in directory]
-    else:
-        pairs = []
-    values = [value for pair in pairs[:16] for value in pair]
-    texts = []
-    for index in range(32):
-        offset = start + 96 + 4 * index
-        if not has_optional or offset + 4 > len(data):
-            texts.append("")
-        elif index < len(values):
-            texts.append(hex8(values[index]))
-        else:
-            # Entries past pefile's NumberOfRvaAndSizes: the bytes at their place.
-            texts.append(hex8(int.from_bytes(data[offset:offset + 4], "little")))
-    for i in range(16):
-        lines.append("data_directory\t%d\t%s\t%s" % (i, texts[2 * i], texts[2 * i + 1]))
-
-    def leads_into_section(text):
-        if text == "" or int(text, 16) == 0:
-            return 0
-        rva = int(text, 16)
-        for section in pe.sections:
-            if section.VirtualAddress <= rva < section.VirtualAddress + section.SizeOfRawData:
-                return int(section.PointerToRawData + (rva - section.VirtualAddress) < len(data))
-        return 0
-
-    lines.append("export_table\t%d" % leads_into_section(texts[0]))
-    lines.append("import_table\t%d" % leads_into_section(texts[2]))
+    """The lines rows_check should print for one file, by the program's model."""
+    lines = ["\t".join(["section", str(i)] + row)
+             for i, row in enumerate(program_model.section_rows(pe, section_name))]
+    lines.append("optional_header\t%d" % program_model.has_optional_header(pe, data))
+    pairs = program_model.directory_texts(pe, data)
+    for i, (rva, size) in enumerate(pairs):
+        lines.append("data_directory\t%d\t%s\t%s" % (i, rva, size))
+    for kind, index in (("export_table", 0), ("import_table", 1)):
+        rva = program_model.directory_rva(pairs, index)
+        lines.append("%s\t%d" % (kind, program_model.leads_into_section(pe, data, rva)))
     return lines
 
 
@@ -118,7 +83,8 @@ def main():
             skipped += 1
             continue
         magic = pe.OPTIONAL_HEADER.Magic
-        kinds["PE32" if magic == 0x10B else "PE32+" if magic == 0x20B else "other"] += 1
+        kinds["PE32" if magic == program_model.PE32 else
+              "PE32+" if magic == program_model.PE32_PLUS else "other"] += 1
         readable.append((path, data, pe))
 
     mismatches = 0

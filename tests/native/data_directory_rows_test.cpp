@@ -34,8 +34,8 @@ TEST(DataDirectoryTexts, ZeroEntryShowsEightZerosInBothFields) {
 // starts where entry 2 would be, and entries 2 to 6 show its bytes.
 TEST(DataDirectoryTexts, AllSixteenShownWhateverNumberOfRvaAndSizesSays) {
     PeBuilder pe = MakePe();
-    Put32(pe, OptionalHeaderOffset(pe) + 92, 2);
-    SetSizeOfOptionalHeader(pe, 112);
+    EditOptionalHeader(pe, [](pe::IMAGE_OPTIONAL_HEADER32& h) { h.NumberOfRvaAndSizes = 2; });
+    SetSizeOfOptionalHeader(pe, pe::DataDirectoryEntryOffset(2));
     SetDirectory(pe, 0, 0x4000, 0x50);
     AddSection(pe, {".text", 0x1234, 0x1000, 0x200, 0x400, 0x60000020});
     DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
@@ -55,17 +55,16 @@ TEST(DataDirectoryTexts, AllSixteenShownWhateverNumberOfRvaAndSizesSays) {
 // first two entries, and the real entry 0 as entry 2.
 TEST(DataDirectoryTexts, Pe32PlusIsReadAtPe32Offsets) {
     PeBuilder pe = MakePe();
-    uint64_t oh = OptionalHeaderOffset(pe);
-    SetSizeOfOptionalHeader(pe, 240);
-    Put16(pe, oh, 0x20B);
-    Put32(pe, oh + 92, 0);        // NumberOfRvaAndSizes in PE32: SizeOfHeapReserve high half
-    Put32(pe, oh + 96, 0x2000);   // SizeOfHeapCommit, low half
-    Put32(pe, oh + 100, 0x1);     // SizeOfHeapCommit, high half
-    Put32(pe, oh + 104, 0);       // LoaderFlags
-    Put32(pe, oh + 108, 16);      // NumberOfRvaAndSizes
-    Put32(pe, oh + 112, 0x5000);  // DataDirectory[0]
-    Put32(pe, oh + 116, 0x80);
-    Put32(pe, oh + 232, 0x9ABC);  // DataDirectory[15], past the PE32 directory
+    SetSizeOfOptionalHeader(pe, sizeof(OptionalHeader64));
+    SetMagic(pe, pe::kPe32PlusMagic);
+    EditOptionalHeader64(pe, [](OptionalHeader64& h) {
+        h.SizeOfHeapReserve = 0;  // its high half is PE32's NumberOfRvaAndSizes
+        h.SizeOfHeapCommit = 0x00000001'00002000;
+        h.LoaderFlags = 0;
+        h.NumberOfRvaAndSizes = pe::kDirectoryEntryCount;
+        h.DataDirectory[0] = {0x5000, 0x80};
+        h.DataDirectory[15].VirtualAddress = 0x9ABC;  // past the PE32 directory
+    });
     DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
     EXPECT_EQ(texts.rva[0], u"00002000");
     EXPECT_EQ(texts.size[0], u"00000001");
@@ -89,7 +88,7 @@ TEST(DataDirectoryTexts, ValueNotWhollyInTheFileIsEmpty) {
         PeBuilder pe = MakePe();
         for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0x100 + i, 0x200 + i);
         ImageBytes image = ImageOf(pe);
-        image.length = OptionalHeaderOffset(pe) + 96 + c.directoryBytes;
+        image.length = OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart + c.directoryBytes;
         DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
         ASSERT_TRUE(texts.hasOptionalHeader) << c.directoryBytes;
         for (int value = 0; value < 32; ++value) {
@@ -112,7 +111,7 @@ TEST(DataDirectoryTexts, WithoutAnOptionalHeaderEverythingIsEmptyAndNoTableOpens
     ASSERT_TRUE(HasExportTable(MakePeImage(image)));
     ASSERT_TRUE(HasImportTable(MakePeImage(image)));
 
-    image.length = OptionalHeaderOffset(pe) + 95;
+    image.length = OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart - 1;
     DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
     EXPECT_FALSE(texts.hasOptionalHeader);
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(texts.rva[i].empty() && texts.size[i].empty()) << i;

@@ -24,10 +24,10 @@ TEST(GetDirectoryData, NullForAnImageThatIsNotPe) {
 TEST(GetDirectoryData, UsesVirtualAddressAloneAndFixedPlaces) {
     PeBuilder pe = MakePe();
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
-    Put32(pe, OptionalHeaderOffset(pe) + 92, 0);  // NumberOfRvaAndSizes 0
-    SetDirectory(pe, 0, 0x1010, 0);               // Size 0 still leads to the table
-    SetDirectory(pe, 1, 0, 0x100);                // VirtualAddress 0 is missing
-    SetDirectory(pe, 2, 0x9000, 0x10);            // in no section
+    EditOptionalHeader(pe, [](pe::IMAGE_OPTIONAL_HEADER32& h) { h.NumberOfRvaAndSizes = 0; });
+    SetDirectory(pe, 0, 0x1010, 0);     // Size 0 still leads to the table
+    SetDirectory(pe, 1, 0, 0x100);      // VirtualAddress 0 is missing
+    SetDirectory(pe, 2, 0x9000, 0x10);  // in no section
     ImageBytes image = ImageOf(pe);
     EXPECT_EQ(OffsetOf(pe, GetExportDirectory(MakePeImage(image))), 0x410u);
     EXPECT_EQ(GetImportDescriptors(MakePeImage(image)), nullptr);
@@ -36,10 +36,10 @@ TEST(GetDirectoryData, UsesVirtualAddressAloneAndFixedPlaces) {
 
 TEST(GetDirectoryData, Pe32PlusIsReadAtPe32Offsets) {
     PeBuilder pe = MakePe();
-    Put16(pe, OptionalHeaderOffset(pe), 0x20B);
+    SetMagic(pe, pe::kPe32PlusMagic);
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
-    Put32(pe, OptionalHeaderOffset(pe) + 96, 0x1020);   // entry 0 at PE32 place
-    Put32(pe, OptionalHeaderOffset(pe) + 104, 0x1040);  // entry 1
+    SetDirectory(pe, 0, 0x1020, 0);  // entry 0 at its PE32 place
+    SetDirectory(pe, 1, 0x1040, 0);
     ImageBytes image = ImageOf(pe);
     EXPECT_EQ(OffsetOf(pe, GetExportDirectory(MakePeImage(image))), 0x420u);
     EXPECT_EQ(OffsetOf(pe, GetImportDescriptors(MakePeImage(image))), 0x440u);
@@ -52,9 +52,11 @@ TEST(GetDirectoryData, EntryFieldMustLieWhollyInTheFile) {
     PeBuilder pe = MakePe(0x40);
     SetSizeOfOptionalHeader(pe, 0);
     SetNumberOfSections(pe, 1);
-    Put32(pe, OptionalHeaderOffset(pe) + 12, 0);
-    Put32(pe, OptionalHeaderOffset(pe) + 16, 0x10000);
-    Put32(pe, OptionalHeaderOffset(pe) + 20, 0);
+    using SH = pe::IMAGE_SECTION_HEADER;
+    uint64_t header = SectionTableOffset(pe);
+    Put32(pe, header + offsetof(SH, VirtualAddress), 0);
+    Put32(pe, header + offsetof(SH, SizeOfRawData), 0x10000);
+    Put32(pe, header + offsetof(SH, PointerToRawData), 0);
     uint64_t entry1 = DirectoryEntryOffset(pe, 1);
     Put32(pe, entry1, 0x10);
     Resize(pe, entry1 + 4);  // entry 1's VirtualAddress ends at the end of the file

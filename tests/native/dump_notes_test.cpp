@@ -64,8 +64,7 @@ std::vector<NoteCase> Cases() {
     cases.push_back({"a sound file", Sound(), {}, {}});
 
     PeBuilder plus = Sound();
-    Put16(plus, OptionalHeaderOffset(plus) + offsetof(pe::IMAGE_OPTIONAL_HEADER32, Magic),
-          pe::kPe32PlusMagic);
+    SetMagic(plus, pe::kPe32PlusMagic);
     cases.push_back({"Magic 0x20B",
                      plus,
                      {"pe32_plus"},

@@ -743,7 +743,7 @@ TEST(DumpCommand, VersionGivesTheNameAndVersionOnStandardOutputAlone) {
 // The same file as a PE32 and as a PE32+ image: only the optional header's
 // Magic differs, and the windows show no Magic, so their dumps are the same.
 PeBuilder WithMagic(PeBuilder pe, uint16_t magic) {
-    Put16(pe, OptionalHeaderOffset(pe), magic);
+    SetMagic(pe, magic);
     return pe;
 }
 
@@ -752,8 +752,8 @@ const std::string kPe32PlusNote =
     "show them\n";
 
 TEST(DumpCommand, APe32PlusFileGetsOneNoteOnStandardErrorAndInJsonAndTheSameRows) {
-    PeBuilder pe32 = WithMagic(ImportsAndExports(), 0x10B);
-    PeBuilder pe32Plus = WithMagic(ImportsAndExports(), 0x20B);
+    PeBuilder pe32 = WithMagic(ImportsAndExports(), pe::kPe32Magic);
+    PeBuilder pe32Plus = WithMagic(ImportsAndExports(), pe::kPe32PlusMagic);
     TempFile pe32File(pe32.bytes, "dump_magic_10b.dll");
     TempFile pe32PlusFile(pe32Plus.bytes, "dump_magic_20b.dll");
     ASSERT_NE(pe32.bytes, pe32Plus.bytes);
@@ -806,10 +806,10 @@ TEST(DumpCommand, NoNoteWithoutAPe32PlusOptionalHeader) {
         const char* what;
         PeBuilder pe;
     };
-    PeBuilder cut = WithMagic(MakePe(), 0x20B);
+    PeBuilder cut = WithMagic(MakePe(), pe::kPe32PlusMagic);
     Resize(cut, OptionalHeaderOffset(cut) + 40);  // Magic in the file, the header not
     const Case cases[] = {
-        {"Magic 0x10B", WithMagic(MakePe(), 0x10B)},
+        {"Magic 0x10B", WithMagic(MakePe(), pe::kPe32Magic)},
         {"Magic 0x107 (ROM)", WithMagic(MakePe(), 0x107)},
         {"Magic 0x20B, optional header cut", cut},
     };

@@ -9,8 +9,8 @@
 #include "image/data_directory.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
-#include "image/rva_translator.h"
 #include "support/export_fixture.h"
+#include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
 #include "views/ansi_text.h"
 #include "views/export_rows.h"
@@ -432,8 +432,9 @@ TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
 // gives the texts of the directory at that place.
 TEST(ExportRows, DirectoryFoundThroughAMovedOptionalHeaderIsRead) {
     ExportImage image = MakeExportImage(ThreeNamedFunctions());
-    uint64_t entry = OptionalHeaderOffset(image.pe) + pe::DataDirectoryEntryOffset(0);
-    Put32(image.pe, entry + 16, image.directoryRva);
+    uint64_t pe32PlusEntry =
+        OptionalHeaderOffset(image.pe) + offsetof(OptionalHeader64, DataDirectory);
+    Put32(image.pe, pe32PlusEntry, image.directoryRva);
     SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the PE32 entry no longer leads there
     PeImage value = MakePeImage(ImageOf(image.pe));
     ASSERT_FALSE(BuildExportHeader(value).available);
@@ -467,15 +468,17 @@ std::vector<ExportRow> QuadraticRows(const ImageBytes& image) {
     const uint8_t* nt = GetNtHeaders(image);
     const uint8_t* directory = GetExportDirectory(MakePeImage(image));
     uint32_t base = 0, count = 0, functionsRva = 0;
-    if (!ReadU32At(image, directory, 16, &base) || !ReadU32At(image, directory, 20, &count) ||
-        !ReadU32At(image, directory, 28, &functionsRva))
+    using ED = pe::IMAGE_EXPORT_DIRECTORY;
+    if (!ReadU32At(image, directory, offsetof(ED, Base), &base) ||
+        !ReadU32At(image, directory, offsetof(ED, NumberOfFunctions), &count) ||
+        !ReadU32At(image, directory, offsetof(ED, AddressOfFunctions), &functionsRva))
         return rows;
     const uint8_t* functions = RvaToPointer(nt, image, functionsRva);
     if (functions == nullptr || count == 0) return rows;
     uint32_t nameCount = 0, namesRva = 0, ordinalsRva = 0;
-    bool named = ReadU32At(image, directory, 24, &nameCount) &&
-                 ReadU32At(image, directory, 32, &namesRva) &&
-                 ReadU32At(image, directory, 36, &ordinalsRva);
+    bool named = ReadU32At(image, directory, offsetof(ED, NumberOfNames), &nameCount) &&
+                 ReadU32At(image, directory, offsetof(ED, AddressOfNames), &namesRva) &&
+                 ReadU32At(image, directory, offsetof(ED, AddressOfNameOrdinals), &ordinalsRva);
     const uint8_t* names = RvaToPointer(nt, image, namesRva);
     const uint8_t* ordinals = RvaToPointer(nt, image, ordinalsRva);
     if (!named || names == nullptr || ordinals == nullptr) nameCount = 0;

@@ -96,6 +96,47 @@ TEST(ReadU16AtAndReadU32At, AFailedReadLeavesTheValueAsItWas) {
     EXPECT_EQ(wide, 0x12345678u);
 }
 
+// A record of three fields, 6 bytes without padding.
+struct ThreeWords {
+    uint16_t first, second, third;
+};
+static_assert(sizeof(ThreeWords) == 6);
+
+TEST(ReadRecord, CopiesTheWholeRecordWhenItsLastByteIsTheFilesLast) {
+    Bytes b;
+    const struct {
+        int at;
+        uint64_t offset;
+        bool whole;
+    } cases[] = {{0, 0, true},  {0, 2, true},   {2, 0, true},          {0, 3, false},
+                 {3, 0, false}, {-1, 0, false}, {0, UINT64_MAX, false}};
+    for (const auto& c : cases) {
+        ThreeWords record{0xABCD, 0x1234, 0x5678};
+        EXPECT_EQ(ReadRecord(b.image, b.At(c.at), c.offset, &record), c.whole) << c.at;
+        if (!c.whole) {
+            EXPECT_EQ(record.first, 0xABCD) << c.at;  // a failed read changes nothing
+            EXPECT_EQ(record.third, 0x5678) << c.at;
+        }
+    }
+    ThreeWords last{};
+    ASSERT_TRUE(ReadRecord(b.image, b.At(2), 0, &last));
+    EXPECT_EQ(last.first, 0x4433);  // little-endian fields, in the file's order
+    EXPECT_EQ(last.third, 0x8877);
+}
+
+TEST(ReadEntry, EntryIndexCountsWholeEntriesAndNeverWraps) {
+    Bytes b;
+    uint16_t entry = 0;
+    EXPECT_TRUE(ReadEntry(b.image, b.At(0), 3, &entry));
+    EXPECT_EQ(entry, 0x8877);
+    entry = 0xABCD;
+    EXPECT_FALSE(ReadEntry(b.image, b.At(0), 4, &entry));
+    EXPECT_FALSE(ReadEntry(b.image, b.At(1), 3, &entry));  // its second byte is past the end
+    // 2 * 2^63 wraps to 0 in 64 bits: the read must fail, not read entry 0.
+    EXPECT_FALSE(ReadEntry(b.image, b.At(0), uint64_t{1} << 63, &entry));
+    EXPECT_EQ(entry, 0xABCD);
+}
+
 TEST(ReadByteString, EndsAtItsZeroByteAtTheEndOfTheFileOrAtItsLimit) {
     Bytes b;
     b.buffer[4 + 5] = 0;  // the file: 11 22 33 44 55 00 77 88

@@ -375,7 +375,7 @@ TEST(ThunkRows, ArrayPointingIntoItselfIsReadInPlace) {
 TEST(ThunkRows, PE32PlusMagicStillReadsThirtyTwoBitEntries) {
     for (bool ordinal : {false, true}) {
         PeBuilder pe = MakeImportImage();
-        Put16(pe, OptionalHeaderOffset(pe), 0x20B);
+        SetMagic(pe, pe::kPe32PlusMagic);
         PutHintName(pe, 0x1800, 0x0011, "Sleep");
         PutImportDescriptor(pe, 0x1000, 0, {0x2000, 0, 0, 0, 0x3000});
         if (ordinal)

@@ -47,25 +47,28 @@ TEST(HexText, AssignedIntoAnyEarlierTextGivesTheSameText) {
 // with the wrong width or the wrong padding shows.
 TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
     PeBuilder pe = MakePe();
-    uint64_t fh = FileHeaderOffset(pe), oh = OptionalHeaderOffset(pe);
-    Put16(pe, fh + 0, 0x014C);
-    Put16(pe, fh + 2, 0x0003);
-    Put32(pe, fh + 4, 0x5F3A2B1C);
-    Put32(pe, fh + 8, 0x00001234);
-    Put32(pe, fh + 12, 0x00000056);
-    Put16(pe, fh + 16, 0x00E0);
-    Put16(pe, fh + 18, 0x2102);
-    Put32(pe, oh + 16, 0x00011AA0);
-    Put32(pe, oh + 20, 0x00001000);
-    Put32(pe, oh + 24, 0x00020000);
-    Put32(pe, oh + 28, 0x10000000);
-    Put32(pe, oh + 32, 0x00001001);
-    Put32(pe, oh + 36, 0x00000201);
-    Put32(pe, oh + 56, 0x00030000);
-    Put32(pe, oh + 60, 0x00000400);
-    Put32(pe, oh + 64, 0x0001F00D);
-    Put16(pe, oh + 68, 0x0002);
-    Put16(pe, oh + 70, 0x0140);
+    EditFileHeader(pe, [](pe::IMAGE_FILE_HEADER& h) {
+        h.Machine = kMachineI386;
+        h.NumberOfSections = 0x0003;
+        h.TimeDateStamp = 0x5F3A2B1C;
+        h.PointerToSymbolTable = 0x00001234;
+        h.NumberOfSymbols = 0x00000056;
+        h.SizeOfOptionalHeader = 0x00E0;
+        h.Characteristics = 0x2102;
+    });
+    EditOptionalHeader(pe, [](pe::IMAGE_OPTIONAL_HEADER32& h) {
+        h.AddressOfEntryPoint = 0x00011AA0;
+        h.BaseOfCode = 0x00001000;
+        h.BaseOfData = 0x00020000;
+        h.ImageBase = 0x10000000;
+        h.SectionAlignment = 0x00001001;
+        h.FileAlignment = 0x00000201;
+        h.SizeOfImage = 0x00030000;
+        h.SizeOfHeaders = 0x00000400;
+        h.CheckSum = 0x0001F00D;
+        h.Subsystem = 0x0002;
+        h.DllCharacteristics = 0x0140;
+    });
 
     HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
     ASSERT_TRUE(summary.hasFileHeader);
@@ -94,16 +97,15 @@ TEST(HeaderSummary, CheckSumPadsToFourAndSubsystemToEight) {
     EXPECT_EQ(zero.optionalHeader[9].text, u"0000");      // CheckSum 0
     EXPECT_EQ(zero.optionalHeader[8].text, u"00000000");  // Subsystem 0
     EXPECT_EQ(zero.fileHeader[2].text, u"00000000");      // TimeDateStamp 0
-    Put32(pe, OptionalHeaderOffset(pe) + 64, 0xFEDCBA98);
+    EditOptionalHeader(pe, [](pe::IMAGE_OPTIONAL_HEADER32& h) { h.CheckSum = 0xFEDCBA98; });
     EXPECT_EQ(BuildHeaderSummary(MakePeImage(ImageOf(pe))).optionalHeader[9].text, u"FEDCBA98");
 }
 
 TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
     PeBuilder pe = MakePe();
-    uint64_t oh = OptionalHeaderOffset(pe);
-    Put16(pe, oh, 0x20B);
-    Put32(pe, oh + 24, 0x40000000);  // lower half of the 64-bit ImageBase
-    Put32(pe, oh + 28, 0x00000001);  // upper half
+    SetMagic(pe, pe::kPe32PlusMagic);
+    // The 64-bit ImageBase lies where PE32 keeps BaseOfData and ImageBase.
+    EditOptionalHeader64(pe, [](OptionalHeader64& h) { h.ImageBase = 0x00000001'40000000; });
     HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
     EXPECT_EQ(summary.optionalHeader[1].text, u"00000001");  // "进程首选基址"
     EXPECT_EQ(summary.optionalHeader[3].text, u"40000000");  // "数据段起始RVA"
@@ -112,7 +114,8 @@ TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
 TEST(HeaderSummary, HeadersCutByTheEndOfTheFileGiveNoTexts) {
     PeBuilder pe = MakePe(0x40);
     ImageBytes image = ImageOf(pe);
-    image.length = 0x40 + 24 + 96;  // optional header's fixed part ends at the end
+    // The optional header's fixed part ends at the end.
+    image.length = OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart;
     HeaderSummary whole = BuildHeaderSummary(MakePeImage(image));
     EXPECT_TRUE(whole.hasFileHeader);
     EXPECT_TRUE(whole.hasOptionalHeader);
@@ -120,7 +123,7 @@ TEST(HeaderSummary, HeadersCutByTheEndOfTheFileGiveNoTexts) {
     HeaderSummary cut = BuildHeaderSummary(MakePeImage(image));
     EXPECT_TRUE(cut.hasFileHeader);
     EXPECT_FALSE(cut.hasOptionalHeader);
-    image.length = 0x40 + 23;
+    image.length = FileHeaderOffset(pe) + sizeof(pe::IMAGE_FILE_HEADER) - 1;
     EXPECT_FALSE(BuildHeaderSummary(MakePeImage(image)).hasFileHeader);
     EXPECT_FALSE(BuildHeaderSummary(MakePeImage(ImageBytes{})).hasFileHeader);
 }

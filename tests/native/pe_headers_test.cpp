@@ -87,14 +87,16 @@ TEST(PeHeaders, FirstSectionMovesWithSizeOfOptionalHeader) {
         PeBuilder pe = MakePe();
         SetSizeOfOptionalHeader(pe, size);
         Resize(pe, 0x80 + 24 + size + 40);
-        EXPECT_EQ(OffsetOf(pe, GetFirstSection(ImageOf(pe))), 0x80u + 24 + size) << size;
+        EXPECT_EQ(OffsetOf(pe, GetFirstSection(ImageOf(pe), GetFileHeader(ImageOf(pe)))),
+                  0x80u + 24 + size)
+            << size;
     }
 }
 
 TEST(PeHeaders, FirstSectionOutsideTheFileIsNull) {
     PeBuilder pe = MakePe();
     SetSizeOfOptionalHeader(pe, 0xFFFF);
-    EXPECT_EQ(GetFirstSection(ImageOf(pe)), nullptr);
+    EXPECT_EQ(GetFirstSection(ImageOf(pe), GetFileHeader(ImageOf(pe))), nullptr);
 }
 
 }  // namespace

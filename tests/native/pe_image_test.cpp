@@ -12,9 +12,9 @@
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
 #include "image/pe_image.h"
-#include "image/rva_translator.h"
 #include "support/every_row_builder.h"
 #include "support/hostile_fixtures.h"
+#include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
@@ -37,8 +37,8 @@ TEST(PeImage, HoldsWhatTheAccessorsGiveForEverySeedAndItsCuts) {
             EXPECT_EQ(value.ntHeaders, GetNtHeaders(image)) << length;
             EXPECT_EQ(value.fileHeader, GetFileHeader(image)) << length;
             EXPECT_EQ(value.optionalHeader, GetOptionalHeader(image)) << length;
-            EXPECT_EQ(value.sections.first, GetSectionTable(image).first) << length;
-            EXPECT_EQ(value.sections.count, GetSectionTable(image).count) << length;
+            EXPECT_EQ(value.sections.first, SectionTableOf(image).first) << length;
+            EXPECT_EQ(value.sections.count, SectionTableOf(image).count) << length;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "image/pe_headers.h"
 #include "image/section_table.h"
+#include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
 
 namespace {
@@ -18,7 +19,7 @@ size_t OffsetOf(const PeBuilder& pe, const uint8_t* at) {
 // in table order whose [VirtualAddress, VirtualAddress + SizeOfRawData) holds
 // the RVA, and its place only when it lies inside the file.
 const uint8_t* FirstMatchScan(const ImageBytes& image, uint32_t rva) {
-    SectionTable table = GetSectionTable(image);
+    SectionTable table = SectionTableOf(image);
     for (uint32_t i = 0; i < table.count; ++i) {
         SectionRange range = ReadSectionRange(image, table, i);
         if (rva >= range.virtualAddress && rva < range.virtualAddress + range.sizeOfRawData)
@@ -45,7 +46,7 @@ TEST(RvaTranslator, IndexAndRvaToPointerAgreeWithTheFirstMatchScanOnRandomTables
         Resize(pe, 0x400 + random() % 0x3000);
         ImageBytes image = ImageOf(pe);
         const uint8_t* nt = GetNtHeaders(image);
-        RvaTranslator translator = BuildRvaTranslator(image);
+        RvaTranslator translator = RvaIndexOf(image);
         for (uint32_t rva = 0; rva < 0xA000; rva += 7) {
             ASSERT_EQ(TranslateRva(translator, rva), FirstMatchScan(image, rva)) << rva;
             ASSERT_EQ(RvaToPointer(nt, image, rva), FirstMatchScan(image, rva)) << rva;
@@ -63,7 +64,7 @@ TEST(RvaTranslator, LaterSectionNeverShadowsAnEarlierOne) {
     AddSection(pe, {"small", 0, 0x1100, 0x100, 0x400});
     AddSection(pe, {"big", 0, 0x1000, 0x1000, 0x800});
     Resize(pe, 0x2000);
-    RvaTranslator translator = BuildRvaTranslator(ImageOf(pe));
+    RvaTranslator translator = RvaIndexOf(ImageOf(pe));
     EXPECT_EQ(TranslateRva(translator, 0x1100) - pe.bytes.data(), 0x400);
     EXPECT_EQ(TranslateRva(translator, 0x10FF) - pe.bytes.data(), 0x8FF);
     EXPECT_EQ(TranslateRva(translator, 0x1200) - pe.bytes.data(), 0xA00);
@@ -81,7 +82,7 @@ TEST(RvaTranslator, OrderedTablesAndAnOverlapAgreeWithTheScan) {
         if (overlap) AddSection(pe, {"e", 0, 0x1100, 0x3000, 0xE00});
         Resize(pe, 0x4000);
         ImageBytes image = ImageOf(pe);
-        RvaTranslator translator = BuildRvaTranslator(image);
+        RvaTranslator translator = RvaIndexOf(image);
         for (uint32_t rva = 0; rva < 0x5000; ++rva)
             ASSERT_EQ(TranslateRva(translator, rva), FirstMatchScan(image, rva))
                 << overlap << " " << rva;
@@ -89,7 +90,7 @@ TEST(RvaTranslator, OrderedTablesAndAnOverlapAgreeWithTheScan) {
 }
 
 TEST(RvaTranslator, EmptyImageTranslatesNothing) {
-    RvaTranslator translator = BuildRvaTranslator(ImageBytes{});
+    RvaTranslator translator = RvaIndexOf(ImageBytes{});
     EXPECT_EQ(TranslateRva(translator, 0), nullptr);
     EXPECT_EQ(TranslateRva(translator, 0x1000), nullptr);
 }

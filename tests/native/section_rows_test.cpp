@@ -30,7 +30,8 @@ TEST(SectionRows, ColumnsShowOffsets12_8_20_16_36InThatOrder) {
     uint64_t at = AddSection(pe, {".text", 0, 0, 0, 0, 0});
     const uint32_t values[] = {0x11111108, 0x2222220C, 0x33333310, 0x44444414,
                                0x55555518, 0x6666661C, 0x77770020, 0x88880024};
-    for (int i = 0; i < 8; ++i) Put32(pe, at + 8 + 4 * i, values[i]);
+    using SH = pe::IMAGE_SECTION_HEADER;
+    for (int i = 0; i < 8; ++i) Put32(pe, at + offsetof(SH, Misc) + 4 * i, values[i]);
 
     std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(rows.size(), 1u);

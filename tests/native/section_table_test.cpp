@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/section_table.h"
+#include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
 
 namespace {
@@ -9,7 +10,7 @@ TEST(SectionTable, IsEmptyWhenTheFirstHeaderLiesOutsideTheFile) {
     PeBuilder pe = MakePe();
     SetSizeOfOptionalHeader(pe, 0xFFFF);
     SetNumberOfSections(pe, 1);
-    EXPECT_EQ(GetSectionTable(ImageOf(pe)).count, 0u);
+    EXPECT_EQ(SectionTableOf(ImageOf(pe)).count, 0u);
 }
 
 // NumberOfSections and the end of the file both bound the table, whichever
@@ -24,20 +25,19 @@ TEST(SectionTable, HoldsTheDeclaredHeadersThatLieWhollyInTheFile) {
         uint64_t length;
         uint32_t count;
     } cases[] = {
-        {5, end, 2},      // the second header ends exactly at the end of the file
-        {5, end - 1, 1},  // one byte of it is missing
-        {2, end, 2},
-        {1, end, 1},  // the file holds more than is declared
+        {5, end, 2},                   // the second header ends exactly at the end of the file
+        {5, end - 1, 1},               // one byte of it is missing
+        {2, end, 2},     {1, end, 1},  // the file holds more than is declared
         {0, end, 0},
     };
     for (const auto& c : cases) {
         SetNumberOfSections(pe, c.declared);
-        SectionTable table = GetSectionTable(ImageBytes{pe.bytes.data(), c.length});
+        SectionTable table = SectionTableOf(ImageBytes{pe.bytes.data(), c.length});
         EXPECT_EQ(table.count, c.count) << c.declared << " declared, length " << c.length;
         EXPECT_EQ(table.first, pe.bytes.data() + SectionTableOffset(pe));
     }
     SetNumberOfSections(pe, 2);
-    SectionTable table = GetSectionTable(ImageOf(pe));
+    SectionTable table = SectionTableOf(ImageOf(pe));
     EXPECT_EQ(ReadSectionRange(ImageOf(pe), table, 1).virtualAddress, 0x2000u);
     EXPECT_EQ(ReadSectionRange(ImageOf(pe), table, 1).pointerToRawData, 0x600u);
 }

@@ -72,8 +72,8 @@ FileBytes HeadersOnly() {
 
 FileBytes Pe32PlusWithOneSection() {
     PeBuilder pe = MakePe();
-    Put16(pe, OptionalHeaderOffset(pe), 0x20B);
-    SetSizeOfOptionalHeader(pe, 240);
+    SetMagic(pe, pe::kPe32PlusMagic);
+    SetSizeOfOptionalHeader(pe, sizeof(OptionalHeader64));
     AddDataSection(pe, 0x1000, 0x400, 0x200);
     return pe.bytes;
 }

@@ -1,5 +1,6 @@
 #include "support/pe_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,29 +10,26 @@
 
 namespace {
 
-uint64_t ReadBuilt16(const PeBuilder& pe, uint64_t offset) {
-    return pe.bytes.at(offset) | (pe.bytes.at(offset + 1) << 8);
-}
-
-uint64_t ReadBuilt32(const PeBuilder& pe, uint64_t offset) {
-    return ReadBuilt16(pe, offset) | (ReadBuilt16(pe, offset + 2) << 16);
-}
+using SH = pe::IMAGE_SECTION_HEADER;
 
 }  // namespace
 
 PeBuilder MakePe(uint32_t ntOffset) {
     PeBuilder pe;
     pe.ntOffset = ntOffset;
-    Put16(pe, 0, pe::kDosSignature);
-    Put32(pe, offsetof(pe::IMAGE_DOS_HEADER, e_lfanew), ntOffset);
-    Put32(pe, ntOffset, pe::kNtSignature);
-    Put16(pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, Machine), 0x14C);
-    Put16(pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, SizeOfOptionalHeader),
-          sizeof(pe::IMAGE_OPTIONAL_HEADER32));
-    Put16(pe, OptionalHeaderOffset(pe), 0x10B);
-    Put32(pe, OptionalHeaderOffset(pe) + offsetof(pe::IMAGE_OPTIONAL_HEADER32, NumberOfRvaAndSizes),
-          16);
-    Resize(pe, OptionalHeaderOffset(pe) + sizeof(pe::IMAGE_OPTIONAL_HEADER32));
+    if (ntOffset < sizeof(pe::IMAGE_DOS_HEADER))
+        ReportFixtureFault("the NT headers would overlap the DOS header");
+    pe::IMAGE_DOS_HEADER dos{};
+    dos.e_magic = pe::kDosSignature;
+    dos.e_lfanew = ntOffset;
+    PutRecord(pe, 0, dos);
+    pe::IMAGE_NT_HEADERS32 nt{};
+    nt.Signature = pe::kNtSignature;
+    nt.FileHeader.Machine = kMachineI386;
+    nt.FileHeader.SizeOfOptionalHeader = sizeof(pe::IMAGE_OPTIONAL_HEADER32);
+    nt.OptionalHeader.Magic = pe::kPe32Magic;
+    nt.OptionalHeader.NumberOfRvaAndSizes = pe::kDirectoryEntryCount;
+    PutRecord(pe, ntOffset, nt);
     return pe;
 }
 
@@ -66,21 +64,37 @@ void PutText(PeBuilder& pe, uint64_t offset, std::string_view text, bool termina
 }
 
 uint64_t FileHeaderOffset(const PeBuilder& pe) {
-    return uint64_t{pe.ntOffset} + 4;
+    return uint64_t{pe.ntOffset} + offsetof(pe::IMAGE_NT_HEADERS32, FileHeader);
 }
 uint64_t OptionalHeaderOffset(const PeBuilder& pe) {
-    return uint64_t{pe.ntOffset} + 24;
+    return uint64_t{pe.ntOffset} + offsetof(pe::IMAGE_NT_HEADERS32, OptionalHeader);
 }
 
 uint64_t SectionTableOffset(const PeBuilder& pe) {
     return OptionalHeaderOffset(pe) +
-           ReadBuilt16(
-               pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, SizeOfOptionalHeader));
+           GetRecord<pe::IMAGE_FILE_HEADER>(pe, FileHeaderOffset(pe)).SizeOfOptionalHeader;
 }
 
 uint64_t DirectoryEntryOffset(const PeBuilder& pe, int index) {
-    return OptionalHeaderOffset(pe) + offsetof(pe::IMAGE_OPTIONAL_HEADER32, DataDirectory) +
-           8 * uint64_t(index);
+    return OptionalHeaderOffset(pe) + pe::DataDirectoryEntryOffset(static_cast<size_t>(index));
+}
+
+void EditFileHeader(PeBuilder& pe, const std::function<void(pe::IMAGE_FILE_HEADER&)>& edit) {
+    EditRecord(pe, FileHeaderOffset(pe), edit);
+}
+
+void EditOptionalHeader(PeBuilder& pe,
+                        const std::function<void(pe::IMAGE_OPTIONAL_HEADER32&)>& edit) {
+    EditRecord(pe, OptionalHeaderOffset(pe), edit);
+}
+
+void EditOptionalHeader64(PeBuilder& pe, const std::function<void(OptionalHeader64&)>& edit) {
+    EditRecord(pe, OptionalHeaderOffset(pe), edit);
+}
+
+// One field each: the file keeps its length unless the field lies past it.
+void SetMagic(PeBuilder& pe, uint16_t magic) {
+    Put16(pe, OptionalHeaderOffset(pe) + offsetof(pe::IMAGE_OPTIONAL_HEADER32, Magic), magic);
 }
 
 void SetSizeOfOptionalHeader(PeBuilder& pe, uint16_t size) {
@@ -92,30 +106,25 @@ void SetNumberOfSections(PeBuilder& pe, uint16_t count) {
 }
 
 uint16_t NumberOfSections(const PeBuilder& pe) {
-    return static_cast<uint16_t>(
-        ReadBuilt16(pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, NumberOfSections)));
+    return GetRecord<pe::IMAGE_FILE_HEADER>(pe, FileHeaderOffset(pe)).NumberOfSections;
 }
 
 void SetDirectory(PeBuilder& pe, int index, uint32_t rva, uint32_t size) {
-    Put32(pe, DirectoryEntryOffset(pe, index), rva);
-    Put32(pe, DirectoryEntryOffset(pe, index) + 4, size);
+    PutRecord(pe, DirectoryEntryOffset(pe, index), pe::IMAGE_DATA_DIRECTORY{rva, size});
 }
 
 uint64_t AddSection(PeBuilder& pe, const SectionSpec& section) {
     uint16_t index = NumberOfSections(pe);
-    uint64_t at = SectionTableOffset(pe) + 40 * uint64_t(index);
-    uint8_t name[8] = {};
-    std::memcpy(name, section.name.data(), section.name.size() < 8 ? section.name.size() : 8);
-    PutBytes(pe, at, name, 8);
-    using SH = pe::IMAGE_SECTION_HEADER;
-    Put32(pe, at + offsetof(SH, Misc), section.virtualSize);
-    Put32(pe, at + offsetof(SH, VirtualAddress), section.virtualAddress);
-    Put32(pe, at + offsetof(SH, SizeOfRawData), section.sizeOfRawData);
-    Put32(pe, at + offsetof(SH, PointerToRawData), section.pointerToRawData);
-    Put32(pe, at + offsetof(SH, PointerToRelocations), 0);
-    Put32(pe, at + offsetof(SH, PointerToLinenumbers), 0);
-    Put32(pe, at + offsetof(SH, NumberOfRelocations), 0);
-    Put32(pe, at + offsetof(SH, Characteristics), section.characteristics);
+    uint64_t at = SectionTableOffset(pe) + sizeof(SH) * uint64_t{index};
+    SH header{};
+    std::memcpy(header.Name, section.name.data(),
+                std::min(section.name.size(), sizeof header.Name));
+    header.Misc.VirtualSize = section.virtualSize;
+    header.VirtualAddress = section.virtualAddress;
+    header.SizeOfRawData = section.sizeOfRawData;
+    header.PointerToRawData = section.pointerToRawData;
+    header.Characteristics = section.characteristics;
+    PutRecord(pe, at, header);
     SetNumberOfSections(pe, static_cast<uint16_t>(index + 1));
     return at;
 }
@@ -129,10 +138,10 @@ uint64_t AddDataSection(PeBuilder& pe, uint32_t rva, uint32_t fileOffset, uint32
 uint64_t OffsetOfRva(const PeBuilder& pe, uint32_t rva) {
     uint64_t table = SectionTableOffset(pe);
     for (uint16_t i = 0; i < NumberOfSections(pe); ++i) {
-        uint64_t at = table + 40 * uint64_t(i);
-        uint64_t va = ReadBuilt32(pe, at + 12);
-        uint64_t raw = ReadBuilt32(pe, at + 16);
-        if (rva >= va && rva < va + raw) return ReadBuilt32(pe, at + 20) + (rva - va);
+        SH header = GetRecord<SH>(pe, table + sizeof(SH) * uint64_t{i});
+        uint64_t va = header.VirtualAddress;
+        if (rva >= va && rva < va + header.SizeOfRawData)
+            return header.PointerToRawData + (rva - va);
     }
     char text[64];
     std::snprintf(text, sizeof text, "no section holds RVA %X", rva);

@@ -5,21 +5,61 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "image/image_bytes.h"
+#include "image/pe_format.h"
 
 struct PeBuilder {
     std::vector<uint8_t> bytes;
     uint32_t ntOffset = 0;  // e_lfanew
 };
 
-// A PE32 image of headers only: "MZ", e_lfanew = ntOffset, "PE\0\0", a file
-// header (Machine 0x14C, no sections, SizeOfOptionalHeader 224) and an
-// optional header (Magic 0x10B, NumberOfRvaAndSizes 16, all else zero). The
-// file ends right after the optional header.
+// The machines the fixtures name (the program shows Machine as a number).
+constexpr uint16_t kMachineI386 = 0x14C;
+constexpr uint16_t kMachineAmd64 = 0x8664;
+
+// The PE32+ optional header, which the program never reads in its own
+// layout: the tests place values where a 64-bit file keeps them, to show
+// that they are read at the PE32 places all the same.
+struct OptionalHeader64 {
+    uint16_t Magic;
+    uint8_t MajorLinkerVersion, MinorLinkerVersion;
+    uint32_t SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData;
+    uint32_t AddressOfEntryPoint;
+    uint32_t BaseOfCode;
+    uint64_t ImageBase;
+    uint32_t SectionAlignment;
+    uint32_t FileAlignment;
+    uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion;
+    uint16_t MajorImageVersion, MinorImageVersion;
+    uint16_t MajorSubsystemVersion, MinorSubsystemVersion;
+    uint32_t Win32VersionValue;
+    uint32_t SizeOfImage;
+    uint32_t SizeOfHeaders;
+    uint32_t CheckSum;
+    uint16_t Subsystem;
+    uint16_t DllCharacteristics;
+    uint64_t SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit;
+    uint32_t LoaderFlags;
+    uint32_t NumberOfRvaAndSizes;
+    pe::IMAGE_DATA_DIRECTORY DataDirectory[pe::kDirectoryEntryCount];
+};
+static_assert(sizeof(OptionalHeader64) == 240);
+static_assert(offsetof(OptionalHeader64, ImageBase) == 24);
+static_assert(offsetof(OptionalHeader64, SizeOfHeapCommit) == 96);
+static_assert(offsetof(OptionalHeader64, DataDirectory) == 112);
+
+// A PE32 image of headers only: "MZ", e_lfanew = ntOffset (at least 64, past
+// the DOS header), "PE\0\0", a file header (Machine kMachineI386, no
+// sections, SizeOfOptionalHeader 224) and an optional header (Magic
+// pe::kPe32Magic, NumberOfRvaAndSizes 16, all else zero). The file ends right
+// after the optional header.
 PeBuilder MakePe(uint32_t ntOffset = 0x80);
 
 // Little-endian writes at file offsets; the file grows (with zeros) as needed.
@@ -31,11 +71,49 @@ void PutBytes(PeBuilder& pe, uint64_t offset, const void* data, size_t count);
 void PutText(PeBuilder& pe, uint64_t offset, std::string_view text, bool terminate = true);
 void Resize(PeBuilder& pe, size_t length);
 
+// A record of image/pe_format.h written whole, byte for byte, at a file offset.
+template <typename T>
+void PutRecord(PeBuilder& pe, uint64_t offset, const T& record) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    PutBytes(pe, offset, &record, sizeof record);
+}
+
+// The record at a file offset as built so far; bytes past the end of the file
+// read as zeros.
+template <typename T>
+T GetRecord(const PeBuilder& pe, uint64_t offset) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint8_t bytes[sizeof(T)] = {};
+    for (size_t i = 0; i < sizeof(T) && offset + i < pe.bytes.size(); ++i)
+        bytes[i] = pe.bytes[offset + i];
+    T record;
+    std::memcpy(&record, bytes, sizeof record);
+    return record;
+}
+
+// The record at a file offset read, changed by `edit` and written back whole
+// (the file grows to hold it).
+template <typename T>
+void EditRecord(PeBuilder& pe, uint64_t offset, const std::function<void(T&)>& edit) {
+    T record = GetRecord<T>(pe, offset);
+    edit(record);
+    PutRecord(pe, offset, record);
+}
+
 uint64_t FileHeaderOffset(const PeBuilder& pe);      // NT headers + 4
 uint64_t OptionalHeaderOffset(const PeBuilder& pe);  // NT headers + 24
 uint64_t SectionTableOffset(const PeBuilder& pe);    // + SizeOfOptionalHeader
 uint64_t DirectoryEntryOffset(const PeBuilder& pe, int index);
 
+// The headers edited as records: every field by its name.
+void EditFileHeader(PeBuilder& pe, const std::function<void(pe::IMAGE_FILE_HEADER&)>& edit);
+void EditOptionalHeader(PeBuilder& pe,
+                        const std::function<void(pe::IMAGE_OPTIONAL_HEADER32&)>& edit);
+// The optional header in the PE32+ layout (240 bytes: the file grows to hold
+// them); Magic is left as it is.
+void EditOptionalHeader64(PeBuilder& pe, const std::function<void(OptionalHeader64&)>& edit);
+
+void SetMagic(PeBuilder& pe, uint16_t magic);
 void SetSizeOfOptionalHeader(PeBuilder& pe, uint16_t size);
 void SetNumberOfSections(PeBuilder& pe, uint16_t count);
 uint16_t NumberOfSections(const PeBuilder& pe);

@@ -109,24 +109,26 @@ struct OpenWindow {
 // characters.
 PeBuilder VariedHeaders() {
     PeBuilder pe = MakePe();
-    using OH = pe::IMAGE_OPTIONAL_HEADER32;
-    uint64_t fh = FileHeaderOffset(pe), oh = OptionalHeaderOffset(pe);
-    Put16(pe, fh + 0, 0x8664);
-    Put32(pe, fh + 4, 0x5F3A2B1C);
-    Put32(pe, fh + 8, 0x00012345);
-    Put32(pe, fh + 12, 0x00000077);
-    Put16(pe, fh + 18, 0x2102);
-    Put32(pe, oh + offsetof(OH, AddressOfEntryPoint), 0x00011A2B);
-    Put32(pe, oh + offsetof(OH, BaseOfCode), 0x00001000);
-    Put32(pe, oh + offsetof(OH, BaseOfData), 0x0000B000);
-    Put32(pe, oh + offsetof(OH, ImageBase), 0x10000000);
-    Put32(pe, oh + offsetof(OH, SectionAlignment), 0x1000);
-    Put32(pe, oh + offsetof(OH, FileAlignment), 0x200);
-    Put32(pe, oh + offsetof(OH, SizeOfImage), 0x2A000);
-    Put32(pe, oh + offsetof(OH, SizeOfHeaders), 0x400);
-    Put32(pe, oh + offsetof(OH, CheckSum), 0x2D6EF);
-    Put16(pe, oh + offsetof(OH, Subsystem), 3);
-    Put16(pe, oh + offsetof(OH, DllCharacteristics), 0x0140);
+    EditFileHeader(pe, [](pe::IMAGE_FILE_HEADER& h) {
+        h.Machine = kMachineAmd64;
+        h.TimeDateStamp = 0x5F3A2B1C;
+        h.PointerToSymbolTable = 0x00012345;
+        h.NumberOfSymbols = 0x00000077;
+        h.Characteristics = 0x2102;
+    });
+    EditOptionalHeader(pe, [](pe::IMAGE_OPTIONAL_HEADER32& h) {
+        h.AddressOfEntryPoint = 0x00011A2B;
+        h.BaseOfCode = 0x00001000;
+        h.BaseOfData = 0x0000B000;
+        h.ImageBase = 0x10000000;
+        h.SectionAlignment = 0x1000;
+        h.FileAlignment = 0x200;
+        h.SizeOfImage = 0x2A000;
+        h.SizeOfHeaders = 0x400;
+        h.CheckSum = 0x2D6EF;
+        h.Subsystem = 3;
+        h.DllCharacteristics = 0x0140;
+    });
     for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0xA0000000u + 0x111 * i, 0x10 * i + 1);
     AddSection(pe, {".text", 0x00011A2B, 0x00001000, 0x00012000, 0x00000400, 0x60000020});
     AddSection(pe, {"\xE9t\xE9", 0x300, 0x14000, 0x200, 0x12400, 0xC0000040});
@@ -189,7 +191,7 @@ TEST(DumpMatchesWindows, MainWindowFieldsShowTheDumpsHeaderTexts) {
 // its fields empty.
 TEST(DumpMatchesWindows, MainWindowLeavesEmptyWhatTheDumpHasAsNull) {
     PeBuilder pe = VariedHeaders();
-    Resize(pe, OptionalHeaderOffset(pe) + 95);
+    Resize(pe, OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart - 1);
     OpenWindow main(pe, IDD_MAIN, MainDlgProc);
     ASSERT_NE(main.dialog, nullptr);
     SeenBox box = RunAnsweringMessageBox([&] {

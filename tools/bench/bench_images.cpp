@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/pe_format.h"
+#include "image/pe_headers.h"
 #include "image/section_table.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
@@ -89,7 +90,7 @@ PeBuilder SharedThunkArrayImage(uint32_t descriptors, uint32_t arrayEntries) {
 
 void CompleteHeadersForOtherTools(PeBuilder& pe) {
     ImageBytes image = ImageOf(pe);
-    SectionTable table = GetSectionTable(image);
+    SectionTable table = GetSectionTable(image, GetFileHeader(image));
     uint64_t imageEnd = 0x1000;
     uint64_t firstData = pe.bytes.size();
     for (uint32_t i = 0; i < table.count; ++i) {

@@ -170,8 +170,8 @@ size_t FirstModuleThunkRows(const ImageBytes& image) {
 
 // The index built, then every section's first RVA translated through it.
 size_t TranslateEverySection(const ImageBytes& image) {
-    RvaTranslator translator = BuildRvaTranslator(image);
-    SectionTable table = GetSectionTable(image);
+    SectionTable table = GetSectionTable(image, GetFileHeader(image));
+    RvaTranslator translator = BuildRvaTranslator(image, table);
     size_t found = 0;
     for (uint32_t i = 0; i < table.count; ++i) {
         SectionRange range = ReadSectionRange(image, table, i);
