@@ -93,8 +93,10 @@ void DecodeUtf8Piece(Utf8Pieces& pieces, const char* bytes, size_t count, std::u
     // First finish the character the last piece cut, from this piece's start.
     while (pieces.pendingCount > 0 && used < count) {
         pieces.pending[pieces.pendingCount++] = bytes[used++];
-        unsigned char held[4];
-        for (size_t i = 0; i < pieces.pendingCount; ++i)
+        // An unfinished character holds at most 3 bytes, so with the new one
+        // it still fits; the bound tells the optimiser so too.
+        unsigned char held[sizeof pieces.pending] = {};
+        for (size_t i = 0; i < pieces.pendingCount && i < sizeof held; ++i)
             held[i] = static_cast<unsigned char>(pieces.pending[i]);
         bool complete = false;
         size_t valid = ValidPrefix(held, pieces.pendingCount, &complete);
