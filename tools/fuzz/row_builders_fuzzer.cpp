@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/every_row_builder.h"
+#include "support/row_lists.h"
 #include "views/ansi_text.h"
 #include "views/import_rows.h"
 
