@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "dialog_helpers.h"
+#include "image/mapped_image.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
+#include "support/hostile_fixtures.h"
+#include "support/row_lists.h"
 #include "views/every_window.h"
 #include "views/globals.h"
 #include "views/window_list.h"
@@ -78,6 +81,57 @@ TEST(EveryWindow, EachWindowHasItsOwnOpenerButtonTemplateAndName) {
     }
     EXPECT_EQ(WindowOpenedBy(IDD_MAIN, IDC_EXIT), nullptr);
     EXPECT_EQ(WindowOpenedBy(IDD_DATA_DIRECTORY, IDC_CLOSE), nullptr);
+}
+
+// Each window a button opens, made on its template with its procedure from
+// the list, shows the texts its description gives for the file: every field,
+// and every list's rows (a list of each row of another list shows none until
+// a row is chosen). A procedure paired with the wrong window fails here.
+TEST(EveryWindow, EachOpenedWindowShowsWhatItsDescriptionGives) {
+    PeBuilder pe;
+    pe.bytes = ExportsAndImports();
+    LoadIntoGImage(pe, "every_window.dll");
+    PeImage image = MakePeImage(ImageOf(g_Image));
+    size_t checkedParts = 0;
+    for (const WindowDialog& window : EveryWindow()) {
+        const WindowDescription& d = *window.description;
+        if (d.openerButton == 0 || d.blockCount == 0) continue;
+        HWND dialog = CreateDialogFor(d.templateId, window.proc);
+        ASSERT_NE(dialog, nullptr) << window.name;
+        for (size_t b = 0; b < d.blockCount; ++b) {
+            ASSERT_TRUE(d.blocks[b].shown == nullptr || d.blocks[b].shown(image)) << window.name;
+            for (size_t p = 0; p < d.blocks[b].partCount; ++p) {
+                const WindowPart& part = d.blocks[b].parts[p];
+                SCOPED_TRACE(std::string(window.name) + " part " + std::to_string(p));
+                if (part.shape == PartShape::kFields) {
+                    std::vector<std::u16string> texts = FieldTexts(image, part);
+                    ASSERT_EQ(texts.size(), part.fieldCount);
+                    for (size_t f = 0; f < part.fieldCount; ++f)
+                        EXPECT_EQ(ItemText(dialog, part.fields[f].controlId), Wide(texts[f]));
+                } else if (part.shape == PartShape::kList && part.cellControls != nullptr) {
+                    std::vector<std::vector<std::u16string>> rows = ListTexts(image, part);
+                    for (size_t r = 0; r < rows.size(); ++r)
+                        for (size_t c = 0; c < rows[r].size(); ++c)
+                            EXPECT_EQ(ItemText(dialog, part.cellControls[r * part.columnCount + c]),
+                                      Wide(rows[r][c]));
+                } else if (part.shape == PartShape::kList) {
+                    std::vector<std::vector<std::u16string>> rows = ListTexts(image, part);
+                    HWND list = GetDlgItem(dialog, part.controlId);
+                    ASSERT_EQ(ListRowCount(list), static_cast<int>(rows.size()));
+                    for (size_t r = 0; r < rows.size(); ++r)
+                        for (size_t c = 0; c < rows[r].size(); ++c)
+                            EXPECT_EQ(ListCell(list, static_cast<int>(r), static_cast<int>(c)),
+                                      Wide(rows[r][c]));
+                } else {
+                    EXPECT_EQ(ListRowCount(GetDlgItem(dialog, part.controlId)), 0);
+                }
+                ++checkedParts;
+            }
+        }
+        DestroyWindow(dialog);
+    }
+    EXPECT_GE(checkedParts, 6u);
+    CloseMappedImage(&g_Image);
 }
 
 }  // namespace
