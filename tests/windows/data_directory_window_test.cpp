@@ -180,14 +180,22 @@ void CALLBACK CloseOwnedTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (g_Opened && !g_Opened->seen) EnumThreadWindows(GetCurrentThreadId(), FindOwned, 0);
 }
 
-// A table whose entry leads into a section opens its window, owned by this
-// one, and no message; a zero Size does not matter.
-TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
+// One section holding RVAs 0x1000 to 0x1FFF with every entry inside it: the
+// export entry with a zero Size, the import entry, and every other entry at
+// zero bytes, so that the button of any entry's window opens it.
+PeBuilder EveryTableInASection() {
     PeBuilder pe = MakePe();
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
     SetDirectory(pe, 0, 0x1000, 0);
     SetDirectory(pe, 1, 0x1800, 0x28);
-    DataDirectoryWindow window(pe);
+    for (int entry = 2; entry < 16; ++entry) SetDirectory(pe, entry, 0x1C00, 0x28);
+    return pe;
+}
+
+// A table whose entry leads into a section opens its window, owned by this
+// one, and no message; a zero Size does not matter.
+TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
+    DataDirectoryWindow window(EveryTableInASection());
     ASSERT_GE(TableWindows().size(), 2u);
     for (const WindowDialog* table : TableWindows()) {
         const int button = table->description->openerButton;
@@ -213,10 +221,7 @@ TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
 // The window indexes the sections as it opens and answers both buttons from
 // that index: each press costs only the index of the window it opens.
 TEST(DataDirectoryWindow, ButtonsReuseTheIndexMadeAtOpening) {
-    PeBuilder pe = MakePe();
-    AddDataSection(pe, 0x1000, 0x400, 0x1000);
-    SetDirectory(pe, 0, 0x1000, 0);
-    SetDirectory(pe, 1, 0x1800, 0x28);
+    PeBuilder pe = EveryTableInASection();
     uint64_t before = RvaIndexBuildCount();
     DataDirectoryWindow window(pe);
     EXPECT_EQ(RvaIndexBuildCount() - before, 1u);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "dialog_helpers.h"
+#include "image/image_bytes.h"
 #include "image/mapped_image.h"
+#include "image/pe_format.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
 #include "support/hostile_fixtures.h"
@@ -83,14 +85,29 @@ TEST(EveryWindow, EachWindowHasItsOwnOpenerButtonTemplateAndName) {
     EXPECT_EQ(WindowOpenedBy(IDD_DATA_DIRECTORY, IDC_CLOSE), nullptr);
 }
 
+// Exports and imports, and every other data-directory entry leading to the
+// export directory's place, so that a window of any entry has something to
+// show.
+PeBuilder EveryEntryInASection() {
+    PeBuilder pe;
+    pe.bytes = ExportsAndImports();
+    ImageBytes bytes = ImageOf(pe);
+    ReadU32At(bytes, bytes.pBase, offsetof(pe::IMAGE_DOS_HEADER, e_lfanew), &pe.ntOffset);
+    const uint8_t* optionalHeader = MakePeImage(bytes).optionalHeader;
+    uint32_t exportRva = 0;
+    ReadU32At(bytes, optionalHeader, pe::DataDirectoryEntryOffset(pe::kDirectoryExport),
+              &exportRva);
+    for (int entry = 2; entry < static_cast<int>(pe::kDirectoryEntryCount); ++entry)
+        SetDirectory(pe, entry, exportRva, 40);
+    return pe;
+}
+
 // Each window a button opens, made on its template with its procedure from
 // the list, shows the texts its description gives for the file: every field,
 // and every list's rows (a list of each row of another list shows none until
 // a row is chosen). A procedure paired with the wrong window fails here.
 TEST(EveryWindow, EachOpenedWindowShowsWhatItsDescriptionGives) {
-    PeBuilder pe;
-    pe.bytes = ExportsAndImports();
-    LoadIntoGImage(pe, "every_window.dll");
+    LoadIntoGImage(EveryEntryInASection(), "every_window.dll");
     PeImage image = MakePeImage(ImageOf(g_Image));
     size_t checkedParts = 0;
     for (const WindowDialog& window : EveryWindow()) {
