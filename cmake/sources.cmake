@@ -6,7 +6,7 @@
 # The Win32 files of views/: the windows and the services they share. Every
 # other file of views/ is platform-free and goes to the core.
 set(MARROWBY_WINDOW_FILES
-    "(^|/)views/([a-z0-9_]+_window|globals|list_view|window_services|wide_text)\\.(cpp|h)$")
+    "(^|/)views/([a-z0-9_]+_window|globals|list_view|part_fill|window_services|wide_text)\\.(cpp|h)$")
 
 # marrowby_glob(VAR PATTERN...): the files of the source folder that match the
 # patterns (relative to the current CMakeLists), as absolute paths in name

@@ -7,23 +7,23 @@
 #include "res/resource.h"
 #include "views/hex_text.h"
 
-const DataDirControlRow g_DataDirControls[pe::kDirectoryEntryCount] = {
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 0, IDC_DATA_DIRECTORY_SIZE_FIRST + 0},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 1, IDC_DATA_DIRECTORY_SIZE_FIRST + 1},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 2, IDC_DATA_DIRECTORY_SIZE_FIRST + 2},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 3, IDC_DATA_DIRECTORY_SIZE_FIRST + 3},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 4, IDC_DATA_DIRECTORY_SIZE_FIRST + 4},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 5, IDC_DATA_DIRECTORY_SIZE_FIRST + 5},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 6, IDC_DATA_DIRECTORY_SIZE_FIRST + 6},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 7, IDC_DATA_DIRECTORY_SIZE_FIRST + 7},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 8, IDC_DATA_DIRECTORY_SIZE_FIRST + 8},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 9, IDC_DATA_DIRECTORY_SIZE_FIRST + 9},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 10, IDC_DATA_DIRECTORY_SIZE_FIRST + 10},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 11, IDC_DATA_DIRECTORY_SIZE_FIRST + 11},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 12, IDC_DATA_DIRECTORY_SIZE_FIRST + 12},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 13, IDC_DATA_DIRECTORY_SIZE_FIRST + 13},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 14, IDC_DATA_DIRECTORY_SIZE_FIRST + 14},
-    {IDC_DATA_DIRECTORY_RVA_FIRST + 15, IDC_DATA_DIRECTORY_SIZE_FIRST + 15},
+const std::array<int, 2 * pe::kDirectoryEntryCount> kDataDirectoryCellControls = {
+    IDC_DATA_DIRECTORY_RVA_FIRST + 0,  IDC_DATA_DIRECTORY_SIZE_FIRST + 0,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 1,  IDC_DATA_DIRECTORY_SIZE_FIRST + 1,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 2,  IDC_DATA_DIRECTORY_SIZE_FIRST + 2,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 3,  IDC_DATA_DIRECTORY_SIZE_FIRST + 3,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 4,  IDC_DATA_DIRECTORY_SIZE_FIRST + 4,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 5,  IDC_DATA_DIRECTORY_SIZE_FIRST + 5,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 6,  IDC_DATA_DIRECTORY_SIZE_FIRST + 6,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 7,  IDC_DATA_DIRECTORY_SIZE_FIRST + 7,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 8,  IDC_DATA_DIRECTORY_SIZE_FIRST + 8,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 9,  IDC_DATA_DIRECTORY_SIZE_FIRST + 9,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 10, IDC_DATA_DIRECTORY_SIZE_FIRST + 10,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 11, IDC_DATA_DIRECTORY_SIZE_FIRST + 11,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 12, IDC_DATA_DIRECTORY_SIZE_FIRST + 12,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 13, IDC_DATA_DIRECTORY_SIZE_FIRST + 13,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 14, IDC_DATA_DIRECTORY_SIZE_FIRST + 14,
+    IDC_DATA_DIRECTORY_RVA_FIRST + 15, IDC_DATA_DIRECTORY_SIZE_FIRST + 15,
 };
 
 namespace {
@@ -36,30 +36,17 @@ std::u16string ValueText(const ImageBytes& image, const uint8_t* at, uint64_t of
     return Hex8(value);
 }
 
-}  // namespace
-
-DataDirectoryTexts BuildDataDirectoryTexts(const PeImage& image) {
-    DataDirectoryTexts texts;
-    const uint8_t* optionalHeader = image.optionalHeader;
-    if (optionalHeader == nullptr) return texts;
-    texts.hasOptionalHeader = true;
-    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
-        uint64_t entry = pe::DataDirectoryEntryOffset(i);
-        texts.rva[i] = ValueText(image.bytes, optionalHeader, entry + offsetof(DD, VirtualAddress));
-        texts.size[i] = ValueText(image.bytes, optionalHeader, entry + offsetof(DD, Size));
-    }
-    return texts;
-}
-
-namespace {
-
 // Without an optional header the window's fields stay empty, and so do these
 // rows.
 void EntryTexts(const PeImage& image, const TextRowVisitor& each) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
+    const uint8_t* optionalHeader = image.optionalHeader;
     for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
-        std::array<std::u16string, kDataDirectoryColumns.size()> row = {texts.rva[i],
-                                                                        texts.size[i]};
+        std::array<std::u16string, kDataDirectoryColumns.size()> row;
+        if (optionalHeader != nullptr) {
+            uint64_t entry = pe::DataDirectoryEntryOffset(i);
+            row[0] = ValueText(image.bytes, optionalHeader, entry + offsetof(DD, VirtualAddress));
+            row[1] = ValueText(image.bytes, optionalHeader, entry + offsetof(DD, Size));
+        }
         each({row.data(), row.size()});
     }
 }
@@ -69,7 +56,8 @@ const WindowPart kDataDirectoryParts[] = {
      .columns = kDataDirectoryColumns.data(),
      .columnCount = kDataDirectoryColumns.size(),
      .rowLabels = kDataDirectoryLabels.data(),
-     .rows = EntryTexts},
+     .rows = EntryTexts,
+     .cellControls = kDataDirectoryCellControls.data()},
 };
 
 const WindowBlock kDataDirectoryBlocks[] = {

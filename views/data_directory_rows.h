@@ -35,24 +35,12 @@ inline constexpr std::array<ListColumn, 2> kDataDirectoryColumns = {{
     {kSizeHeading, 0},
 }};
 
-struct DataDirControlRow {
-    int32_t rvaControl;   // edit control for the entry's VirtualAddress
-    int32_t sizeControl;  // edit control for the entry's Size
-};
+// The edit controls of the window's two columns: entry i's VirtualAddress in
+// IDC_DATA_DIRECTORY_RVA_FIRST + i, its Size in IDC_DATA_DIRECTORY_SIZE_FIRST
+// + i, in the list's order (row by row, RVA before Size).
+extern const std::array<int, 2 * pe::kDirectoryEntryCount> kDataDirectoryCellControls;
 
-// Row i (entry order) holds IDC_DATA_DIRECTORY_RVA_FIRST + i and
-// IDC_DATA_DIRECTORY_SIZE_FIRST + i.
-extern const DataDirControlRow g_DataDirControls[pe::kDirectoryEntryCount];
-
-struct DataDirectoryTexts {
-    bool hasOptionalHeader = false;  // false: GetOptionalHeader gave null, every text empty
-    // "%08lX" of each entry's fields, in entry order; a value that does not
-    // lie wholly in the file is an empty text.
-    std::array<std::u16string, pe::kDirectoryEntryCount> rva;
-    std::array<std::u16string, pe::kDirectoryEntryCount> size;
-};
-
-DataDirectoryTexts BuildDataDirectoryTexts(const PeImage& image);
-
-// The data directory window's block: the 16 entries as a labelled list.
+// The data directory window's block: the 16 entries as a labelled list, each
+// "%08lX" of VirtualAddress and Size; a value that does not lie wholly in the
+// file, and every value without an optional header, is an empty text.
 extern const WindowDescription kDataDirectoryWindowDescription;

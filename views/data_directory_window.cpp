@@ -2,11 +2,9 @@
 
 #include "res/resource.h"
 #include "views/data_directory_rows.h"
-#include "views/export_rows.h"
-#include "views/export_window.h"
+#include "views/every_window.h"
 #include "views/globals.h"
-#include "views/import_rows.h"
-#include "views/import_window.h"
+#include "views/part_fill.h"
 #include "views/window_services.h"
 
 namespace {
@@ -14,40 +12,33 @@ namespace {
 // Writes the 32 value texts of g_Image into the fields; leaves them empty
 // without an optional header.
 void ShowDataDirectory(HWND window, const PeImage& image) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
-    if (!texts.hasOptionalHeader) return;
-    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
-        SetDlgItemTextW(window, g_DataDirControls[i].rvaControl, WideText(texts.rva[i]));
-        SetDlgItemTextW(window, g_DataDirControls[i].sizeControl, WideText(texts.size[i]));
-    }
+    if (image.optionalHeader == nullptr) return;
+    FillList(window, image, kDataDirectoryWindowDescription.blocks[0].parts[0]);
 }
 
 // The table windows find their table again themselves; this window only makes
 // sure that the entry leads into a section (the described window's `shown`),
 // and otherwise gives the message the window is described with.
-void OpenTableWindow(HWND window, const WindowDescription& table, DLGPROC proc) {
-    const WindowBlock& block = table.blocks[0];
+void OpenTableWindow(HWND window, const WindowDialog& table) {
+    const WindowBlock& block = table.description->blocks[0];
     if (block.shown(ImageOfWindow(window)))
-        OpenModalWindow(window, table.templateId, proc);
+        OpenModalWindow(window, table.description->templateId, table.proc);
     else
         ShowMessage(window, block.missingMessage);
 }
 
 // Only the low 16 bits of wParam tell the commands apart. IDCANCEL (Escape)
-// is not handled, so Escape leaves the window open.
+// is not handled, so Escape leaves the window open. The table buttons are
+// those the windows' descriptions name (views/every_window.h).
 INT_PTR OnCommand(HWND window, WORD id) {
-    switch (id) {
-        case IDC_CLOSE:
-            SendMessageW(window, WM_CLOSE, 0, 0);
-            return TRUE;
-        case IDC_SHOW_EXPORTS:
-            OpenTableWindow(window, kExportWindowDescription, ExportDlgProc);
-            return TRUE;
-        case IDC_SHOW_IMPORTS:
-            OpenTableWindow(window, kImportWindowDescription, ImportDlgProc);
-            return TRUE;
+    if (id == IDC_CLOSE) {
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
     }
-    return FALSE;
+    const WindowDialog* table = WindowOpenedBy(IDD_DATA_DIRECTORY, id);
+    if (table == nullptr) return FALSE;
+    OpenTableWindow(window, *table);
+    return TRUE;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "image/pe_format.h"
 #include "image/data_directory.h"
@@ -73,32 +74,6 @@ void AssignFunctionName(std::u16string& text, const PeImage& image, const NameTa
 
 }  // namespace
 
-ExportHeader BuildExportHeader(const PeImage& image) {
-    const uint8_t* directory = GetExportDirectory(image);
-    ExportHeader header;
-    for (size_t i = 0; i < kExportFieldCount; ++i) header.fields[i].field = kExportFields[i];
-    if (directory == nullptr) return header;
-    header.available = true;
-    for (FieldText& field : header.fields) {
-        if (!field.field.value.name) {
-            field.text = NumberFieldText(image.bytes, directory, field.field);
-            continue;
-        }
-        uint32_t nameRva = 0;
-        field.text = ReadU32At(image.bytes, directory, field.field.value.offset, &nameRva)
-                         ? NameText(image.bytes, PlaceOfRva(image, nameRva), kExportModuleNameField)
-                         : kNoNameText;
-    }
-    return header;
-}
-
-const std::u16string& ExportFieldText(const ExportHeader& header, int controlId) {
-    for (const FieldText& field : header.fields)
-        if (field.field.controlId == controlId) return field.text;
-    static const std::u16string kNone;
-    return kNone;
-}
-
 void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add) {
     const uint8_t* directory = GetExportDirectory(image);
     // Field by field: a directory that the file cuts after AddressOfFunctions
@@ -134,18 +109,23 @@ void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&
     }
 }
 
-std::vector<ExportRow> BuildExportRows(const PeImage& image) {
-    std::vector<ExportRow> rows;
-    ForEachExportRow(image, [&rows](ExportRow&& row) { rows.push_back(std::move(row)); });
-    return rows;
-}
-
 namespace {
 
+// Without an export directory every text is empty.
 void HeaderTexts(const PeImage& image, const TextRowVisitor& each) {
-    ExportHeader header = BuildExportHeader(image);
+    const uint8_t* directory = GetExportDirectory(image);
     std::array<std::u16string, kExportFieldCount> texts;
-    for (size_t i = 0; i < kExportFieldCount; ++i) texts[i] = std::move(header.fields[i].text);
+    for (size_t i = 0; i < kExportFieldCount && directory != nullptr; ++i) {
+        const WindowField& field = kExportFields[i];
+        if (!field.value.name) {
+            texts[i] = NumberFieldText(image.bytes, directory, field);
+            continue;
+        }
+        uint32_t nameRva = 0;
+        texts[i] = ReadU32At(image.bytes, directory, field.value.offset, &nameRva)
+                       ? NameText(image.bytes, PlaceOfRva(image, nameRva), kExportModuleNameField)
+                       : kNoNameText;
+    }
     each({texts.data(), texts.size()});
 }
 
@@ -165,7 +145,8 @@ const WindowPart kExportParts[] = {
      .jsonName = "functions",
      .columns = kExportColumns.data(),
      .columnCount = kExportColumns.size(),
-     .rows = FunctionRows},
+     .rows = FunctionRows,
+     .controlId = IDC_EXPORT_LIST},
 };
 
 const WindowBlock kExportBlocks[] = {

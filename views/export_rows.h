@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "image/pe_format.h"
 #include "image/pe_image.h"
@@ -83,17 +82,6 @@ inline constexpr std::array<ListColumn, kExportColumnCount> kExportColumns = {{
     {kFunctionNameText, 320},
 }};
 
-struct ExportHeader {
-    bool available = false;  // false: GetExportDirectory gave null, no texts
-    // As kExportFields. A number that does not lie wholly in the file has an
-    // empty text; the module name is "-" when Name cannot be read.
-    std::array<FieldText, kExportFieldCount> fields;
-};
-
-ExportHeader BuildExportHeader(const PeImage& image);
-// The text of the field in control `controlId` (one of kExportFields).
-const std::u16string& ExportFieldText(const ExportHeader& header, int controlId);
-
 // One exported function, in the order of kExportColumns: ordinal ("%04lX" of
 // Base + index, wrapping at 2^32), RVA ("%08lX") and name (100-unit field) or
 // "-".
@@ -109,7 +97,8 @@ struct ExportRow {
 // Every call gets the same record, filled anew; `add` may move its texts out.
 void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add);
 
-std::vector<ExportRow> BuildExportRows(const PeImage& image);
-
-// The export window's block: its fields, then its list.
+// The export window's block, shown when the export directory lies in a
+// section (HasExportTable): its fields, as kExportFields (a number that does
+// not lie wholly in the file has an empty text; the module name is "-" when
+// Name cannot be read), then its list.
 extern const WindowDescription kExportWindowDescription;

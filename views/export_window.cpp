@@ -3,40 +3,24 @@
 #include "res/resource.h"
 #include "views/export_rows.h"
 #include "views/globals.h"
-#include "views/list_view.h"
+#include "views/part_fill.h"
 #include "views/window_services.h"
-#include "views/window_texts.h"
 
 namespace {
+
+const WindowBlock& ExportBlock() {
+    return kExportWindowDescription.blocks[0];
+}
 
 // Fills the ten fields, or shows the captionless message box when the image
 // has no export directory.
 void ShowExportHeader(HWND window, const PeImage& image) {
-    ExportHeader header = BuildExportHeader(image);
-    if (!header.available) {
+    if (!ExportBlock().shown(image)) {
         // The one box of the program that bears the system's default caption.
         MessageBoxW(window, WideText(kExportTableUnreadableMessage), nullptr, MB_OK);
         return;
     }
-    for (const FieldText& field : header.fields)
-        SetDlgItemTextW(window, field.field.controlId, WideText(field.text));
-}
-
-void InitExportColumns(HWND window) {
-    HWND list = GetDlgItem(window, IDC_EXPORT_LIST);
-    SetFullRowSelect(list);
-    InsertListColumns(list, kExportColumns);
-}
-
-// One row per exported function, straight from the row builder.
-void FillExportList(HWND window, const PeImage& image) {
-    HWND list = GetDlgItem(window, IDC_EXPORT_LIST);
-    PauseRedraw(list);
-    int rowNumber = 0;
-    ForEachExportRow(image, [list, &rowNumber](ExportRow&& row) {
-        AppendListRow(list, rowNumber++, row.texts);
-    });
-    ResumeRedraw(list);
+    FillFields(window, image, ExportBlock().parts[0]);
 }
 
 }  // namespace
@@ -46,8 +30,9 @@ INT_PTR CALLBACK ExportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM)
         case WM_INITDIALOG: {
             PeImage image = MakePeImage(ImageOf(g_Image));
             ShowExportHeader(window, image);
-            InitExportColumns(window);
-            FillExportList(window, image);
+            // One row per exported function.
+            InitListColumns(window, ExportBlock().parts[1]);
+            FillList(window, image, ExportBlock().parts[1]);
             return TRUE;
         }
         case WM_COMMAND:

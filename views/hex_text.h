@@ -12,14 +12,8 @@ void AssignHexText(std::u16string& text, uint32_t value, int minDigits);
 inline std::u16string Hex8(uint32_t value) {
     return HexText(value, 8);
 }
-inline std::u16string Hex4(uint32_t value) {
-    return HexText(value, 4);
-}
 
 // "Ord:%08lX" and "MemAddr:%08lX" of the import window, and the like.
-inline std::u16string PrefixedHex8(const char16_t* prefix, uint32_t value) {
-    return std::u16string(prefix) + Hex8(value);
-}
 void AssignPrefixedHex8(std::u16string& text, const char16_t* prefix, uint32_t value);
 
 // UTF-8 of a UTF-16 text, for the command line and test messages.

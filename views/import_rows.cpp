@@ -113,12 +113,6 @@ void ForEachImportModuleRow(const PeImage& image,
     }
 }
 
-std::vector<ImportModuleRow> BuildImportModuleRows(const PeImage& image) {
-    std::vector<ImportModuleRow> rows;
-    ForEachImportModuleRow(image, [&rows](const ImportModuleRow& row) { rows.push_back(row); });
-    return rows;
-}
-
 bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
                      const std::function<void(ThunkRow&)>& each) {
     ThunkArray array = ChooseThunkArray(image, descriptor);
@@ -135,20 +129,13 @@ bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, s
     return true;
 }
 
-bool AppendThunkRows(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
-                     std::vector<ThunkRow>* rows) {
-    return ForEachThunkRow(image, descriptor, limit,
-                           [rows](ThunkRow& row) { rows->push_back(std::move(row)); });
-}
-
-std::vector<ThunkRow> BuildThunkRows(const PeImage& image, uint32_t moduleRow) {
-    std::vector<ThunkRow> rows;
+void ForEachThunkRowOfModule(const PeImage& image, size_t moduleRow,
+                             const std::function<void(ThunkRow&)>& each) {
     const uint8_t* table = GetImportDescriptors(image);
     ImportDescriptor d;
     if (table == nullptr || !ReadDescriptor(image.bytes, table, moduleRow, &d) || d.firstThunk == 0)
-        return rows;
-    AppendThunkRows(image, d, SIZE_MAX, &rows);
-    return rows;
+        return;
+    ForEachThunkRow(image, d, SIZE_MAX, each);
 }
 
 namespace {
@@ -168,21 +155,6 @@ bool ThunkListWithin(const PeImage& image, const ImportDescriptor& descriptor, s
 }
 
 }  // namespace
-
-bool ForEachThunkList(const PeImage& image, const std::vector<ImportModuleRow>& modules,
-                      size_t limit, const ThunkListVisitor& list) {
-    bool truncated = false;
-    size_t left = limit;
-    std::vector<ThunkRow> rows;
-    for (size_t module = 0; module < modules.size(); ++module) {
-        rows.clear();
-        bool whole = ThunkListWithin(image, modules[module].descriptor, &left,
-                                     [&rows](ThunkRow& row) { rows.push_back(std::move(row)); });
-        truncated = truncated || !whole;
-        list(module, rows, whole);
-    }
-    return truncated;
-}
 
 bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls) {
     bool truncated = false;
@@ -218,17 +190,26 @@ bool ThunkLists(const PeImage& image, size_t limit, const SubListCalls& calls) {
     return WalkThunkLists(image, limit, thunkCalls);
 }
 
+void ThunkTexts(const PeImage& image, size_t moduleRow, const TextRowVisitor& each) {
+    ForEachThunkRowOfModule(image, moduleRow, [&each](ThunkRow& row) {
+        each({row.texts.data(), row.texts.size()});
+    });
+}
+
 const WindowPart kImportParts[] = {
     {.shape = PartShape::kList,
      .jsonName = "modules",
      .columns = kImportModuleColumns.data(),
      .columnCount = kImportModuleColumns.size(),
-     .rows = ModuleTexts},
+     .rows = ModuleTexts,
+     .controlId = IDC_MODULE_LIST},
     {.shape = PartShape::kSubLists,
      .jsonName = "thunks",
      .columns = kThunkColumns.data(),
      .columnCount = kThunkColumns.size(),
-     .subLists = ThunkLists},
+     .subLists = ThunkLists,
+     .subList = ThunkTexts,
+     .controlId = IDC_THUNK_LIST},
 };
 
 const WindowBlock kImportBlocks[] = {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "image/pe_image.h"
 #include "views/window_description.h"
@@ -86,30 +85,19 @@ struct ThunkRow {
 // HasImportTable (image/data_directory.h) tells whether there is a table to list.
 
 // One row per descriptor, from the first up to the first zero FirstThunk or
-// the first descriptor that does not lie wholly in the file. The directory
-// entry's Size plays no part. Empty without a table.
-std::vector<ImportModuleRow> BuildImportModuleRows(const PeImage& image);
-// The same rows handed to `each` one at a time, for a caller that need not
-// hold them all.
+// the first descriptor that does not lie wholly in the file, handed to `each`
+// one at a time. The directory entry's Size plays no part. None without a
+// table.
 void ForEachImportModuleRow(const PeImage& image,
                             const std::function<void(const ImportModuleRow&)>& each);
 
-// The thunk rows of module row `moduleRow` (a row BuildImportModuleRows gave):
-// the OriginalFirstThunk array when that is non-zero, else the FirstThunk
-// array, up to its zero entry or the first entry not wholly in the file.
-// Reads that descriptor directly, without walking the ones before it; a
-// descriptor not wholly in the file or with a zero FirstThunk, or an array
-// whose RVA does not translate, gives no rows.
-std::vector<ThunkRow> BuildThunkRows(const PeImage& image, uint32_t moduleRow);
-
-// For a caller going over many modules: at most `limit` rows appended to `rows`. Returns true when
-// the array ended within the limit (including an array with no rows), false when rows were left
-// out. The cost is linear in the rows appended.
-bool AppendThunkRows(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
-                     std::vector<ThunkRow>* rows);
-// The same rows handed to `each` one at a time, in one record filled anew for
-// each row, so that nothing grows with the array; `each` may move the texts
-// out.
+// The thunk rows of a descriptor: the OriginalFirstThunk array when that is
+// non-zero, else the FirstThunk array, up to its zero entry or the first
+// entry not wholly in the file; an array whose RVA does not translate gives
+// no rows. At most `limit` rows, handed to `each` one at a time in one record
+// filled anew for each row, so that nothing grows with the array; `each` may
+// move the texts out. Returns true when the array ended within the limit
+// (including an array with no rows), false when rows were left out.
 bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
                      const std::function<void(ThunkRow&)>& each);
 
@@ -118,20 +106,20 @@ bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, s
 // module at a time.
 constexpr size_t kThunkRowLimit = 1048576;
 
-// Calls `list` once per module row, in order, with the module's thunk rows:
-// all of them until `limit` rows have been handed out in all; the module
-// during which the limit is reached gets its rows up to it, every later module
-// none. `whole` tells whether a module's list is complete. Returns true when
-// rows were left out. Holds one module's rows at a time.
-using ThunkListVisitor =
-    std::function<void(size_t module, const std::vector<ThunkRow>& rows, bool whole)>;
-bool ForEachThunkList(const PeImage& image, const std::vector<ImportModuleRow>& modules,
-                      size_t limit, const ThunkListVisitor& list);
+// The thunk rows of module row `moduleRow`, as the window lists them when
+// that row is selected: its descriptor is read directly, without walking the
+// ones before it; a descriptor not wholly in the file or with a zero
+// FirstThunk gives no rows.
+void ForEachThunkRowOfModule(const PeImage& image, size_t moduleRow,
+                             const std::function<void(ThunkRow&)>& each);
 
-// The same walk over the module rows as ForEachImportModuleRow makes them,
-// holding one row at a time: for each module row `begin` with its index and
-// the row, `thunk` with each of its thunk rows, then `end` with whether the
-// list is complete. Nothing grows with the number of modules or rows.
+// A walk over every module row as ForEachImportModuleRow makes them, holding
+// one row at a time: for each module row `begin` with its index and the row,
+// `thunk` with each of its thunk rows, then `end` with whether the list is
+// complete. Every module's thunks are handed out until `limit` rows have been
+// handed out in all; the module during which the limit is reached gets its
+// rows up to it, every later module none. Returns true when rows were left
+// out. Nothing grows with the number of modules or rows.
 struct ThunkListCalls {
     std::function<void(size_t module, const ImportModuleRow& row)> begin;
     std::function<void(const ThunkRow& row)> thunk;
@@ -139,5 +127,7 @@ struct ThunkListCalls {
 };
 bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls);
 
-// The import window's block: the module list, then each module's thunk list.
+// The import window's block: the module list, then each module's thunk list
+// (the window shows the thunks of the selected module row, read from its
+// descriptor directly, without walking the ones before it).
 extern const WindowDescription kImportWindowDescription;

@@ -2,43 +2,34 @@
 
 #include <commctrl.h>
 
-#include <vector>
-
-#include "image/data_directory.h"
 #include "res/resource.h"
 #include "views/globals.h"
 #include "views/import_rows.h"
 #include "views/list_view.h"
+#include "views/part_fill.h"
 #include "views/window_services.h"
-#include "views/window_texts.h"
 
 namespace {
 
-// Full-row select as the module list's whole extended style, then its six
-// columns.
-void InitImportColumns(HWND window) {
-    HWND list = GetDlgItem(window, IDC_MODULE_LIST);
-    SetFullRowSelect(list);
-    InsertListColumns(list, kImportModuleColumns);
+const WindowBlock& ImportBlock() {
+    return kImportWindowDescription.blocks[0];
 }
 
-// The thunk list gets full-row select when it is first filled.
-void InitThunkColumns(HWND window) {
-    InsertListColumns(GetDlgItem(window, IDC_THUNK_LIST), kThunkColumns);
+const WindowPart& ModuleList() {
+    return ImportBlock().parts[0];
+}
+
+const WindowPart& ThunkList() {
+    return ImportBlock().parts[1];
 }
 
 // One row per descriptor of g_Image, or the message that there is no table.
 void FillImportList(HWND window, const PeImage& image) {
-    if (!HasImportTable(image)) {
+    if (!ImportBlock().shown(image)) {
         ShowMessage(window, kImportTableUnreadableMessage);
         return;
     }
-    std::vector<ImportModuleRow> rows = BuildImportModuleRows(image);
-    HWND list = GetDlgItem(window, IDC_MODULE_LIST);
-    PauseRedraw(list);
-    for (size_t i = 0; i < rows.size(); ++i)
-        AppendListRow(list, static_cast<int>(i), rows[i].texts);
-    ResumeRedraw(list);
+    FillList(window, image, ModuleList());
 }
 
 void OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -60,20 +51,19 @@ void FillThunkList(HWND window, int row) {
     int moduleRows =
         static_cast<int>(SendDlgItemMessageW(window, IDC_MODULE_LIST, LVM_GETITEMCOUNT, 0, 0));
     if (row < 0 || row >= moduleRows) return;
-    std::vector<ThunkRow> rows = BuildThunkRows(ImageOfWindow(window), static_cast<uint32_t>(row));
-    PauseRedraw(list);
-    for (size_t i = 0; i < rows.size(); ++i)
-        AppendListRow(list, static_cast<int>(i), rows[i].texts);
-    ResumeRedraw(list);
+    FillSubList(window, ImageOfWindow(window), ThunkList(), static_cast<size_t>(row));
 }
 
 INT_PTR CALLBACK ImportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            InitImportColumns(window);
-            InitThunkColumns(window);
+        case WM_INITDIALOG: {
+            InitListColumns(window, ModuleList());
+            // The thunk list gets full-row select when it is first filled.
+            HWND thunks = GetDlgItem(window, ThunkList().controlId);
+            InsertListColumns(thunks, ThunkList().columns, ThunkList().columnCount);
             FillImportList(window, KeepImageOfWindow(window));
             return TRUE;
+        }
         case WM_DESTROY:
             ReleaseImageOfWindow(window);
             return FALSE;

@@ -4,29 +4,6 @@
 
 namespace {
 
-template <size_t N>
-void ReadFields(const PeImage& image, const uint8_t* header,
-                const std::array<WindowField, N>& fields, std::array<FieldText, N>* texts) {
-    for (size_t i = 0; i < N; ++i)
-        (*texts)[i] = {fields[i], NumberFieldText(image.bytes, header, fields[i])};
-}
-
-}  // namespace
-
-// The headers were found wholly inside the file, so every field read succeeds.
-HeaderSummary BuildHeaderSummary(const PeImage& image) {
-    HeaderSummary summary;
-    summary.hasFileHeader = image.fileHeader != nullptr;
-    if (summary.hasFileHeader)
-        ReadFields(image, image.fileHeader, kFileHeaderFields, &summary.fileHeader);
-    summary.hasOptionalHeader = image.optionalHeader != nullptr;
-    if (summary.hasOptionalHeader)
-        ReadFields(image, image.optionalHeader, kOptionalHeaderFields, &summary.optionalHeader);
-    return summary;
-}
-
-namespace {
-
 bool HasFileHeader(const PeImage& image) {
     return image.fileHeader != nullptr;
 }
@@ -35,6 +12,8 @@ bool HasOptionalHeader(const PeImage& image) {
     return image.optionalHeader != nullptr;
 }
 
+// A shown header was found wholly inside the file, so every field read
+// succeeds.
 template <size_t N>
 void EachText(const PeImage& image, const uint8_t* header, const std::array<WindowField, N>& fields,
               const TextRowVisitor& each) {

@@ -122,14 +122,6 @@ inline constexpr std::array<WindowField, kOptionalHeaderTextCount> kOptionalHead
      {offsetof(pe::IMAGE_OPTIONAL_HEADER32, DllCharacteristics), 16, 4}},
 }};
 
-struct HeaderSummary {
-    bool hasFileHeader = false;      // false: GetFileHeader gave null, no texts
-    bool hasOptionalHeader = false;  // false: GetOptionalHeader gave null, no texts
-    std::array<FieldText, kFileHeaderTextCount> fileHeader;          // as kFileHeaderFields
-    std::array<FieldText, kOptionalHeaderTextCount> optionalHeader;  // as kOptionalHeaderFields
-};
-
-HeaderSummary BuildHeaderSummary(const PeImage& image);
-
-// The main window's two blocks: the file header, then the optional header.
+// The main window's two blocks: the file header, then the optional header,
+// each shown only when its header lies wholly in the file.
 extern const WindowDescription kMainWindowDescription;

@@ -3,15 +3,12 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <array>
-
 #include "image/pe_headers.h"
 #include "res/resource.h"
-#include "views/about_window.h"
-#include "views/data_directory_window.h"
+#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/main_rows.h"
-#include "views/section_window.h"
+#include "views/part_fill.h"
 #include "views/window_services.h"
 #include "views/window_texts.h"
 
@@ -24,45 +21,36 @@ static_assert(kOpenFlags == 0x1804);
 // one the larger size of the same structure there.
 static_assert(sizeof(void*) != 4 || sizeof(OPENFILENAMEW) == 88);
 
-template <size_t N>
-void WriteFields(HWND window, const std::array<FieldText, N>& texts) {
-    for (const FieldText& text : texts)
-        SetDlgItemTextW(window, text.field.controlId, WideText(text.text));
+// The main window's two blocks: the file header, then the optional header.
+const WindowBlock& FileHeaderBlock() {
+    return kMainWindowDescription.blocks[0];
 }
 
-template <size_t N>
-void EmptyFields(HWND window, const std::array<WindowField, N>& fields) {
-    for (const WindowField& field : fields)
-        SendDlgItemMessageW(window, field.controlId, WM_SETTEXT, 0, 0);
+const WindowBlock& OptionalHeaderBlock() {
+    return kMainWindowDescription.blocks[1];
+}
+
+void EmptyFields(HWND window, const WindowBlock& block) {
+    const WindowPart& part = block.parts[0];
+    for (size_t i = 0; i < part.fieldCount; ++i)
+        SendDlgItemMessageW(window, part.fields[i].controlId, WM_SETTEXT, 0, 0);
 }
 
 // Empties the fields of each header that g_Image's file lacks (optional
 // header first, then file header), so that none of them goes on showing what
 // an earlier file put there.
-void EmptyMissingHeaderFields(HWND window, const HeaderSummary& summary) {
-    if (!summary.hasOptionalHeader) EmptyFields(window, kOptionalHeaderFields);
-    if (!summary.hasFileHeader) EmptyFields(window, kFileHeaderFields);
+void EmptyMissingHeaderFields(HWND window, const PeImage& image) {
+    if (!OptionalHeaderBlock().shown(image)) EmptyFields(window, OptionalHeaderBlock());
+    if (!FileHeaderBlock().shown(image)) EmptyFields(window, FileHeaderBlock());
 }
 
-// The header texts of g_Image, read from one image value.
-HeaderSummary SummaryOfGImage() {
-    return BuildHeaderSummary(MakePeImage(ImageOf(g_Image)));
-}
-
-void ShowFileHeaderOf(HWND window, const HeaderSummary& summary) {
-    if (!summary.hasFileHeader) {
-        ShowMessage(window, kNoFileHeaderMessage);
+// A header's fields, or its message when the file lacks it.
+void ShowHeader(HWND window, const PeImage& image, const WindowBlock& block) {
+    if (!block.shown(image)) {
+        ShowMessage(window, block.missingMessage);
         return;
     }
-    WriteFields(window, summary.fileHeader);
-}
-
-void ShowOptionalHeaderOf(HWND window, const HeaderSummary& summary) {
-    if (!summary.hasOptionalHeader) {
-        ShowMessage(window, kNoOptionalHeaderMessage);
-        return;
-    }
-    WriteFields(window, summary.optionalHeader);
+    FillFields(window, image, block.parts[0]);
 }
 
 void OnInitDialog(HWND window) {
@@ -93,33 +81,29 @@ int LoadChosenFile(HWND window) {
         return 0;
     }
     EnableImageControls(window, 1);
-    HeaderSummary summary = SummaryOfGImage();
-    ShowFileHeaderOf(window, summary);
-    ShowOptionalHeaderOf(window, summary);
-    EmptyMissingHeaderFields(window, summary);
+    PeImage image = MakePeImage(ImageOf(g_Image));
+    ShowHeader(window, image, FileHeaderBlock());
+    ShowHeader(window, image, OptionalHeaderBlock());
+    EmptyMissingHeaderFields(window, image);
     return 1;
 }
 
 // Commands 1 and 2 (Enter and Escape) and the fields' notifications fall
-// through to "not handled": the Escape key never closes the main window.
+// through to "not handled": the Escape key never closes the main window. The
+// buttons that open a window ("段表", "数据目录", "关于...") are those the
+// windows' descriptions name (views/every_window.h).
 INT_PTR OnCommand(HWND window, WORD command) {
     switch (command) {
-        case IDC_ABOUT:
-            OpenModalWindow(window, IDD_ABOUT, AboutDlgProc);
-            return TRUE;
         case IDC_EXIT:
             SendMessageW(window, WM_CLOSE, 0, 0);
-            return TRUE;
-        case IDC_SHOW_SECTIONS:
-            OpenModalWindow(window, IDD_SECTIONS, SectionDlgProc);
-            return TRUE;
-        case IDC_SHOW_DATA_DIRECTORY:
-            OpenModalWindow(window, IDD_DATA_DIRECTORY, DataDirDlgProc);
             return TRUE;
         case IDC_OPEN:
             return LoadChosenFile(window);
     }
-    return FALSE;
+    const WindowDialog* opened = WindowOpenedBy(IDD_MAIN, command);
+    if (opened == nullptr) return FALSE;
+    OpenModalWindow(window, opened->description->templateId, opened->proc);
+    return TRUE;
 }
 
 }  // namespace
@@ -155,17 +139,17 @@ int ChooseFile(HWND window) {
 }
 
 void ShowFileHeader(HWND window) {
-    ShowFileHeaderOf(window, SummaryOfGImage());
+    ShowHeader(window, MakePeImage(ImageOf(g_Image)), FileHeaderBlock());
 }
 
 void ShowOptionalHeader(HWND window) {
-    ShowOptionalHeaderOf(window, SummaryOfGImage());
+    ShowHeader(window, MakePeImage(ImageOf(g_Image)), OptionalHeaderBlock());
 }
 
 void EnableImageControls(HWND window, int enable) {
     if (enable == 0) {
-        EmptyFields(window, kOptionalHeaderFields);
-        EmptyFields(window, kFileHeaderFields);
+        EmptyFields(window, OptionalHeaderBlock());
+        EmptyFields(window, FileHeaderBlock());
     }
     EnableWindow(GetDlgItem(window, IDC_SHOW_SECTIONS), enable != 0);
     EnableWindow(GetDlgItem(window, IDC_SHOW_DATA_DIRECTORY), enable != 0);

@@ -48,13 +48,6 @@ void ForEachSectionRow(const PeImage& image, const std::function<void(SectionRow
     }
 }
 
-std::vector<SectionRow> BuildSectionRows(const PeImage& image) {
-    std::vector<SectionRow> rows;
-    rows.reserve(image.sections.count);
-    ForEachSectionRow(image, [&rows](SectionRow& row) { rows.push_back(std::move(row)); });
-    return rows;
-}
-
 namespace {
 
 void SectionTexts(const PeImage& image, const TextRowVisitor& each) {
@@ -67,7 +60,8 @@ const WindowPart kSectionParts[] = {
     {.shape = PartShape::kList,
      .columns = kSectionColumns.data(),
      .columnCount = kSectionColumns.size(),
-     .rows = SectionTexts},
+     .rows = SectionTexts,
+     .controlId = IDC_SECTION_LIST},
 };
 
 const WindowBlock kSectionBlocks[] = {

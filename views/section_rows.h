@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "image/pe_image.h"
 #include "views/window_description.h"
@@ -36,10 +35,9 @@ struct SectionRow {
     std::array<std::u16string, kSectionColumnCount> texts;  // in column order
 };
 
-// One row per header of the image's section table (GetSectionTable); none without a file header.
-std::vector<SectionRow> BuildSectionRows(const PeImage& image);
-// The same rows handed to `each` one at a time, in one record filled anew for
-// each row; `each` may move the texts out.
+// One row per header of the image's section table (GetSectionTable), none
+// without a file header, handed to `each` one at a time in one record filled
+// anew for each row; `each` may move the texts out.
 void ForEachSectionRow(const PeImage& image, const std::function<void(SectionRow&)>& each);
 
 // The section table window's block: its list.

@@ -1,29 +1,14 @@
 #include "views/section_window.h"
 
-#include <vector>
-
-#include "res/resource.h"
 #include "views/globals.h"
-#include "views/list_view.h"
+#include "views/part_fill.h"
 #include "views/section_rows.h"
 
 namespace {
 
-// Full-row select and the six headed columns.
-void InitSectionColumns(HWND window) {
-    HWND list = GetDlgItem(window, IDC_SECTION_LIST);
-    SetFullRowSelect(list);
-    InsertListColumns(list, kSectionColumns);
-}
-
-// One row per section header of g_Image, in table order.
-void FillSectionList(HWND window, const PeImage& image) {
-    std::vector<SectionRow> rows = BuildSectionRows(image);
-    HWND list = GetDlgItem(window, IDC_SECTION_LIST);
-    PauseRedraw(list);
-    for (size_t i = 0; i < rows.size(); ++i)
-        AppendListRow(list, static_cast<int>(i), rows[i].texts);
-    ResumeRedraw(list);
+// The section list: one row per section header of g_Image, in table order.
+const WindowPart& SectionList() {
+    return kSectionWindowDescription.blocks[0].parts[0];
 }
 
 }  // namespace
@@ -33,8 +18,8 @@ void FillSectionList(HWND window, const PeImage& image) {
 INT_PTR CALLBACK SectionDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
-            InitSectionColumns(window);
-            FillSectionList(window, MakePeImage(ImageOf(g_Image)));
+            InitListColumns(window, SectionList());
+            FillList(window, MakePeImage(ImageOf(g_Image)), SectionList());
             return TRUE;
         case WM_CLOSE:
             EndDialog(window, 0);

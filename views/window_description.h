@@ -50,6 +50,16 @@ struct WindowPart {
     void (*rows)(const PeImage& image, const TextRowVisitor& each) = nullptr;  // kFields, kList
     // kSubLists: at most `limit` rows in all; true when rows were left out.
     bool (*subLists)(const PeImage& image, size_t limit, const SubListCalls& calls) = nullptr;
+    // kSubLists: the list of row `ownerRow` of the list before alone, as the
+    // window shows it when that row is selected.
+    void (*subList)(const PeImage& image, size_t ownerRow, const TextRowVisitor& each) = nullptr;
+
+    // Where the window shows the part (views/part_fill.h). A list's list view
+    // (kList, kSubLists); 0 for fields, each of which names its own control.
+    int controlId = 0;
+    // A list the window shows in edit controls instead, one per text (the data
+    // directory): the control of row r, column c at [r * columnCount + c].
+    const int* cellControls = nullptr;
 };
 
 // One titled block of a window, as marrowby-dump writes it: a window, or one

@@ -12,11 +12,15 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "image/data_directory.h"
 #include "image/mapped_image.h"
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
 #include "image/pe_image.h"
+#include "support/row_lists.h"
 #include "views/ansi_text.h"
 #include "views/export_rows.h"
 #include "views/hex_text.h"
@@ -43,13 +47,14 @@ void PrintFile(const char* path) {
     PeImage value = MakePeImage(bytes);
     bool pe32Plus = HasPe32PlusMagic(value);
     if (pe32Plus) UseThePe32PlusDataDirectory(&value);
-    ExportHeader header = BuildExportHeader(value);
-    const char* state = !IsPeImage(bytes) ? "not-pe" : header.available ? "exports" : "no-exports";
+    bool available = HasExportTable(value);
+    const char* state = !IsPeImage(bytes) ? "not-pe" : available ? "exports" : "no-exports";
     const char* layout = !IsPeImage(bytes) ? "-" : pe32Plus ? "PE32+" : "PE32";
     std::printf("FILE\t%s\t%s\t%s\n", path, state, layout);
-    if (header.available) {
-        for (const FieldText& field : header.fields)
-            std::printf("FIELD\t%s\t%s\n", field.field.jsonName, Utf8Of(field.text).c_str());
+    if (available) {
+        std::vector<std::u16string> texts = ExportFieldTexts(value);
+        for (size_t i = 0; i < texts.size(); ++i)
+            std::printf("FIELD\t%s\t%s\n", kExportFields[i].jsonName, Utf8Of(texts[i]).c_str());
         ForEachExportRow(value, [](const ExportRow& row) {
             std::printf("ROW\t%s\t%s\t%s\n", Utf8Of(row.texts[0]).c_str(),
                         Utf8Of(row.texts[1]).c_str(), Utf8Of(row.texts[2]).c_str());

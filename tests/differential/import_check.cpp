@@ -23,6 +23,7 @@
 #include "image/pe_format.h"
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
+#include "support/row_lists.h"
 #include "views/ansi_text.h"
 #include "views/hex_text.h"
 #include "views/import_rows.h"

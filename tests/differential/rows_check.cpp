@@ -17,6 +17,7 @@
 
 #include "image/data_directory.h"
 #include "image/mapped_image.h"
+#include "support/row_lists.h"
 #include "views/data_directory_rows.h"
 #include "views/hex_text.h"
 #include "views/section_rows.h"
@@ -48,11 +49,11 @@ void PrintRows(const ImageBytes& bytes) {
             std::printf("\t%s", Utf8Of(rows[i].texts[column]).c_str());
         std::printf("\n");
     }
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(image);
-    std::printf("optional_header\t%d\n", texts.hasOptionalHeader ? 1 : 0);
-    for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i)
-        std::printf("data_directory\t%zu\t%s\t%s\n", i, Utf8Of(texts.rva[i]).c_str(),
-                    Utf8Of(texts.size[i]).c_str());
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(image);
+    std::printf("optional_header\t%d\n", image.optionalHeader != nullptr ? 1 : 0);
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::printf("data_directory\t%zu\t%s\t%s\n", i, Utf8Of(texts[i].rva).c_str(),
+                    Utf8Of(texts[i].size).c_str());
     std::printf("export_table\t%d\n", HasExportTable(image) ? 1 : 0);
     std::printf("import_table\t%d\n", HasImportTable(image) ? 1 : 0);
 }

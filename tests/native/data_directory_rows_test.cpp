@@ -1,32 +1,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "image/data_directory.h"
 #include "views/data_directory_rows.h"
 #include "views/hex_text.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 
 namespace {
 
 TEST(DataDirectoryTexts, SixteenPairsInEntryOrderFromOffset96) {
     PeBuilder pe = MakePe();
     for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0xA0000000 + 0x1000 * i, 0x10 + i);
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
-    ASSERT_TRUE(texts.hasOptionalHeader);
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(ImageOf(pe)));
+    ASSERT_EQ(texts.size(), 16u);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(texts.rva[i], Hex8(0xA0000000 + 0x1000 * i)) << i;
-        EXPECT_EQ(texts.size[i], Hex8(0x10 + i)) << i;
+        EXPECT_EQ(texts[i].rva, Hex8(0xA0000000 + 0x1000 * i)) << i;
+        EXPECT_EQ(texts[i].size, Hex8(0x10 + i)) << i;
     }
-    EXPECT_EQ(texts.rva[3], u"A0003000");
-    EXPECT_EQ(texts.size[15], u"0000001F");
+    EXPECT_EQ(texts[3].rva, u"A0003000");
+    EXPECT_EQ(texts[15].size, u"0000001F");
 }
 
 TEST(DataDirectoryTexts, ZeroEntryShowsEightZerosInBothFields) {
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(MakePe())));
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(ImageOf(MakePe())));
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(texts.rva[i], u"00000000") << i;
-        EXPECT_EQ(texts.size[i], u"00000000") << i;
+        EXPECT_EQ(texts[i].rva, u"00000000") << i;
+        EXPECT_EQ(texts[i].size, u"00000000") << i;
     }
 }
 
@@ -38,17 +40,17 @@ TEST(DataDirectoryTexts, AllSixteenShownWhateverNumberOfRvaAndSizesSays) {
     SetSizeOfOptionalHeader(pe, pe::DataDirectoryEntryOffset(2));
     SetDirectory(pe, 0, 0x4000, 0x50);
     AddSection(pe, {".text", 0x1234, 0x1000, 0x200, 0x400, 0x60000020});
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
-    EXPECT_EQ(texts.rva[0], u"00004000");
-    EXPECT_EQ(texts.size[0], u"00000050");
-    EXPECT_EQ(texts.rva[2], u"7865742E");   // ".tex"
-    EXPECT_EQ(texts.size[2], u"00000074");  // "t\0\0\0"
-    EXPECT_EQ(texts.rva[3], u"00001234");   // VirtualSize
-    EXPECT_EQ(texts.size[3], u"00001000");  // VirtualAddress
-    EXPECT_EQ(texts.rva[4], u"00000200");   // SizeOfRawData
-    EXPECT_EQ(texts.size[4], u"00000400");  // PointerToRawData
-    EXPECT_EQ(texts.size[6], u"60000020");  // Characteristics
-    EXPECT_EQ(texts.rva[15], u"00000000");
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(ImageOf(pe)));
+    EXPECT_EQ(texts[0].rva, u"00004000");
+    EXPECT_EQ(texts[0].size, u"00000050");
+    EXPECT_EQ(texts[2].rva, u"7865742E");   // ".tex"
+    EXPECT_EQ(texts[2].size, u"00000074");  // "t\0\0\0"
+    EXPECT_EQ(texts[3].rva, u"00001234");   // VirtualSize
+    EXPECT_EQ(texts[3].size, u"00001000");  // VirtualAddress
+    EXPECT_EQ(texts[4].rva, u"00000200");   // SizeOfRawData
+    EXPECT_EQ(texts[4].size, u"00000400");  // PointerToRawData
+    EXPECT_EQ(texts[6].size, u"60000020");  // Characteristics
+    EXPECT_EQ(texts[15].rva, u"00000000");
 }
 
 // PE32+ keeps 16 more bytes in front of its directory; they are shown as the
@@ -65,14 +67,14 @@ TEST(DataDirectoryTexts, Pe32PlusIsReadAtPe32Offsets) {
         h.DataDirectory[0] = {0x5000, 0x80};
         h.DataDirectory[15].VirtualAddress = 0x9ABC;  // past the PE32 directory
     });
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(ImageOf(pe)));
-    EXPECT_EQ(texts.rva[0], u"00002000");
-    EXPECT_EQ(texts.size[0], u"00000001");
-    EXPECT_EQ(texts.rva[1], u"00000000");
-    EXPECT_EQ(texts.size[1], u"00000010");
-    EXPECT_EQ(texts.rva[2], u"00005000");
-    EXPECT_EQ(texts.size[2], u"00000080");
-    EXPECT_EQ(texts.rva[15], u"00000000");
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(ImageOf(pe)));
+    EXPECT_EQ(texts[0].rva, u"00002000");
+    EXPECT_EQ(texts[0].size, u"00000001");
+    EXPECT_EQ(texts[1].rva, u"00000000");
+    EXPECT_EQ(texts[1].size, u"00000010");
+    EXPECT_EQ(texts[2].rva, u"00005000");
+    EXPECT_EQ(texts[2].size, u"00000080");
+    EXPECT_EQ(texts[15].rva, u"00000000");
 }
 
 struct CutCase {
@@ -89,10 +91,11 @@ TEST(DataDirectoryTexts, ValueNotWhollyInTheFileIsEmpty) {
         for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0x100 + i, 0x200 + i);
         ImageBytes image = ImageOf(pe);
         image.length = OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart + c.directoryBytes;
-        DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
-        ASSERT_TRUE(texts.hasOptionalHeader) << c.directoryBytes;
+        std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(image));
+        ASSERT_NE(MakePeImage(image).optionalHeader, nullptr) << c.directoryBytes;
+        ASSERT_EQ(texts.size(), 16u) << c.directoryBytes;
         for (int value = 0; value < 32; ++value) {
-            const std::u16string& text = value % 2 ? texts.size[value / 2] : texts.rva[value / 2];
+            const std::u16string& text = value % 2 ? texts[value / 2].size : texts[value / 2].rva;
             uint32_t stored = (value % 2 ? 0x200 : 0x100) + value / 2;
             if (value < c.wholeValues)
                 EXPECT_EQ(text, Hex8(stored)) << c.directoryBytes << " value " << value;
@@ -112,12 +115,14 @@ TEST(DataDirectoryTexts, WithoutAnOptionalHeaderEverythingIsEmptyAndNoTableOpens
     ASSERT_TRUE(HasImportTable(MakePeImage(image)));
 
     image.length = OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart - 1;
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
-    EXPECT_FALSE(texts.hasOptionalHeader);
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(texts.rva[i].empty() && texts.size[i].empty()) << i;
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(image));
+    EXPECT_EQ(MakePeImage(image).optionalHeader, nullptr);
+    ASSERT_EQ(texts.size(), 16u);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(texts[i].rva.empty() && texts[i].size.empty()) << i;
     EXPECT_FALSE(HasExportTable(MakePeImage(image)));
     EXPECT_FALSE(HasImportTable(MakePeImage(image)));
-    EXPECT_FALSE(BuildDataDirectoryTexts(MakePeImage(ImageBytes{})).hasOptionalHeader);
+    for (const EntryTexts& entry : DataDirectoryEntryTexts(MakePeImage(ImageBytes{})))
+        EXPECT_TRUE(entry.rva.empty() && entry.size.empty());
 }
 
 struct TableCase {
@@ -145,10 +150,10 @@ TEST(DataDirectoryTexts, TableOpensOnlyWhenItsEntryLeadsIntoASection) {
         ImageBytes image = ImageOf(pe);
         EXPECT_EQ(HasExportTable(MakePeImage(image)), c.hasExport) << c.label;
         EXPECT_EQ(HasImportTable(MakePeImage(image)), c.hasImport) << c.label;
-        DataDirectoryTexts texts = BuildDataDirectoryTexts(MakePeImage(image));
-        EXPECT_EQ(texts.rva[0], Hex8(c.exportRva)) << c.label;
-        EXPECT_EQ(texts.size[0], Hex8(c.exportSize)) << c.label;
-        EXPECT_EQ(texts.rva[1], Hex8(c.importRva)) << c.label;
+        std::vector<EntryTexts> texts = DataDirectoryEntryTexts(MakePeImage(image));
+        EXPECT_EQ(texts[0].rva, Hex8(c.exportRva)) << c.label;
+        EXPECT_EQ(texts[0].size, Hex8(c.exportSize)) << c.label;
+        EXPECT_EQ(texts[1].rva, Hex8(c.importRva)) << c.label;
     }
 }
 

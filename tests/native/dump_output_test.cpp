@@ -17,6 +17,7 @@
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 #include "views/export_rows.h"
 #include "views/main_rows.h"
 #include "views/hex_text.h"
@@ -156,13 +157,16 @@ TEST(DumpJson, EveryValueIsTheTextTheWindowShows) {
     EXPECT_EQ(dump["file_header"]["NumberOfSections"], "0002");
     EXPECT_EQ(dump["optional_header"]["CheckSum"], "2D6EF");
     EXPECT_EQ(dump["optional_header"]["Subsystem"], "00000000");
-    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
-    for (const FieldText& field : summary.fileHeader)
-        EXPECT_EQ(dump["file_header"][field.field.jsonName], U8(field.text))
-            << field.field.jsonName;
-    for (const FieldText& field : summary.optionalHeader)
-        EXPECT_EQ(dump["optional_header"][field.field.jsonName], U8(field.text))
-            << field.field.jsonName;
+    std::vector<std::u16string> fileTexts = FileHeaderTexts(MakePeImage(image));
+    ASSERT_EQ(fileTexts.size(), kFileHeaderFields.size());
+    for (size_t i = 0; i < fileTexts.size(); ++i)
+        EXPECT_EQ(dump["file_header"][kFileHeaderFields[i].jsonName], U8(fileTexts[i]))
+            << kFileHeaderFields[i].jsonName;
+    std::vector<std::u16string> optionalTexts = OptionalHeaderTexts(MakePeImage(image));
+    ASSERT_EQ(optionalTexts.size(), kOptionalHeaderFields.size());
+    for (size_t i = 0; i < optionalTexts.size(); ++i)
+        EXPECT_EQ(dump["optional_header"][kOptionalHeaderFields[i].jsonName], U8(optionalTexts[i]))
+            << kOptionalHeaderFields[i].jsonName;
 
     std::vector<SectionRow> sections = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(dump["sections"].size(), 2u);
@@ -490,11 +494,15 @@ TEST(DumpText, ControlCharactersInNamesShowAsControlPictures) {
 
 TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
     PeBuilder pe = ImportsAndExports();
-    HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
-    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
-    std::vector<FieldText> fields(summary.fileHeader.begin(), summary.fileHeader.end());
-    fields.insert(fields.end(), summary.optionalHeader.begin(), summary.optionalHeader.end());
-    fields.insert(fields.end(), header.fields.begin(), header.fields.end());
+    PeImage image = MakePeImage(ImageOf(pe));
+    std::vector<FieldText> fields;
+    auto add = [&fields](const auto& described, const std::vector<std::u16string>& texts) {
+        ASSERT_EQ(described.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) fields.push_back({described[i], texts[i]});
+    };
+    add(kFileHeaderFields, FileHeaderTexts(image));
+    add(kOptionalHeaderFields, OptionalHeaderTexts(image));
+    add(kExportFields, ExportFieldTexts(image));
     std::string text = TextOf(pe);
     std::set<std::u16string> labels;
     for (const FieldText& field : fields) {

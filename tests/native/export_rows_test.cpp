@@ -12,6 +12,7 @@
 #include "support/export_fixture.h"
 #include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 #include "views/ansi_text.h"
 #include "views/export_rows.h"
 #include "views/hex_text.h"
@@ -57,8 +58,9 @@ TEST(ExportHeader, TenFieldsInReadingOrderWithControlsAndEightDigits) {
     spec.ordinals = {1};
     ExportImage image = MakeExportImage(spec);
 
-    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(image.pe)));
-    ASSERT_TRUE(header.available);
+    PeImage exports = MakePeImage(ImageOf(image.pe));
+    ASSERT_TRUE(HasExportTable(exports));
+    std::vector<std::u16string> texts = ExportFieldTexts(exports);
     struct Field {
         int controlId;
         const char* name;
@@ -76,25 +78,28 @@ TEST(ExportHeader, TenFieldsInReadingOrderWithControlsAndEightDigits) {
         {1042, "AddressOfNames", Hex8(image.namesRva)},
         {1043, "AddressOfNameOrdinals", Hex8(image.ordinalsRva)},
     };
-    ASSERT_EQ(header.fields.size(), std::size(expected));
-    for (size_t i = 0; i < header.fields.size(); ++i) {
-        EXPECT_EQ(header.fields[i].field.controlId, expected[i].controlId);
-        EXPECT_STREQ(header.fields[i].field.jsonName, expected[i].name);
-        EXPECT_EQ(header.fields[i].text, expected[i].text) << expected[i].name;
-        EXPECT_EQ(ExportFieldText(header, expected[i].controlId), expected[i].text);
+    ASSERT_EQ(texts.size(), std::size(expected));
+    ASSERT_EQ(kExportFields.size(), std::size(expected));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(kExportFields[i].controlId, expected[i].controlId);
+        EXPECT_STREQ(kExportFields[i].jsonName, expected[i].name);
+        EXPECT_EQ(texts[i], expected[i].text) << expected[i].name;
+        EXPECT_EQ(ExportFieldText(exports, expected[i].controlId), expected[i].text);
     }
 }
 
 TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
     PeBuilder pe = MakePe();
     AddDataSection(pe);
-    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
-    EXPECT_FALSE(header.available);
-    for (const FieldText& field : header.fields) EXPECT_EQ(field.text, u"");
+    PeImage exports = MakePeImage(ImageOf(pe));
+    EXPECT_FALSE(HasExportTable(exports));
+    std::vector<std::u16string> texts = ExportFieldTexts(exports);
+    EXPECT_EQ(texts.size(), kExportFieldCount);
+    for (const std::u16string& text : texts) EXPECT_EQ(text, u"");
     EXPECT_TRUE(BuildExportRows(MakePeImage(ImageOf(pe))).empty());
 
     SetDirectory(pe, pe::kDirectoryExport, 0x9000, 40);  // an RVA no section holds
-    EXPECT_FALSE(BuildExportHeader(MakePeImage(ImageOf(pe))).available);
+    EXPECT_FALSE(HasExportTable(MakePeImage(ImageOf(pe))));
     EXPECT_TRUE(BuildExportRows(MakePeImage(ImageOf(pe))).empty());
 }
 
@@ -115,16 +120,19 @@ TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
         for (int k = 0; k < 10; ++k) Put32(pe, at + 4 * k, values[k]);
         Resize(pe, 0x500);
 
-        ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(pe)));
-        ASSERT_TRUE(header.available) << left;
+        PeImage exports = MakePeImage(ImageOf(pe));
+        ASSERT_TRUE(HasExportTable(exports)) << left;
+        std::vector<std::u16string> texts = ExportFieldTexts(exports);
+        ASSERT_EQ(texts.size(), kExportFieldCount);
         const uint32_t offsets[kExportFieldCount] = {0, 4, 16, 12, 12, 20, 24, 28, 32, 36};
         for (size_t i = 0; i < kExportFieldCount; ++i) {
-            if (header.fields[i].field.value.name) continue;
-            EXPECT_EQ(header.fields[i].text.empty(), offsets[i] + 4 > left)
-                << "left " << left << " field " << header.fields[i].field.jsonName;
+            if (kExportFields[i].value.name) continue;
+            EXPECT_EQ(texts[i].empty(), offsets[i] + 4 > left)
+                << "left " << left << " field " << kExportFields[i].jsonName;
         }
         // The string at 0x1050 is empty.
-        EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), left >= 16 ? u"" : u"-") << left;
+        EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_MODULE_NAME), left >= 16 ? u"" : u"-")
+            << left;
         // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).
         EXPECT_EQ(BuildExportRows(MakePeImage(ImageOf(pe))).size(), left >= 32 ? 1u : 0u) << left;
     }
@@ -143,9 +151,9 @@ TEST(ExportHeader, ModuleNameFitsFifteenUnitsAndIsCutAtSixteen) {
     for (const Case& c : cases) {
         ExportTableSpec spec;
         spec.moduleName = c.name;
-        EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe))),
-                                  IDC_EXPORT_MODULE_NAME),
-                  c.shown)
+        EXPECT_EQ(
+            ExportFieldText(MakePeImage(ImageOf(MakeExportImage(spec).pe)), IDC_EXPORT_MODULE_NAME),
+            c.shown)
             << c.name;
     }
 }
@@ -153,18 +161,17 @@ TEST(ExportHeader, ModuleNameFitsFifteenUnitsAndIsCutAtSixteen) {
 TEST(ExportHeader, ModuleNameThatCannotBeReadIsADash) {
     ExportTableSpec spec;
     spec.nameRva = 0x7000;  // no section holds it
-    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(MakeExportImage(spec).pe)));
-    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NAME), u"00007000");
-    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"-");
+    ExportImage image = MakeExportImage(spec);
+    PeImage exports = MakePeImage(ImageOf(image.pe));
+    EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_NAME), u"00007000");
+    EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_MODULE_NAME), u"-");
 }
 
 TEST(ExportHeader, ModuleNameRunsToTheEndOfTheFile) {
     ExportImage image = MakeExportImage({});
     uint32_t rva = AppendToExportSection(image, "tail");
     Put32(image.pe, ExportOffsetOfRva(image, image.directoryRva) + offsetof(ED, Name), rva);
-    EXPECT_EQ(
-        ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(image.pe))), IDC_EXPORT_MODULE_NAME),
-        u"tail");
+    EXPECT_EQ(ExportFieldText(MakePeImage(ImageOf(image.pe)), IDC_EXPORT_MODULE_NAME), u"tail");
 }
 
 // ---- Rows -----------------------------------------------------------------
@@ -226,8 +233,7 @@ TEST(ExportRows, NoNamesWhenNumberOfNamesIsZeroWhateverTheTables) {
     ExportTableSpec spec = ThreeNamedFunctions();
     spec.numberOfNames = 0;
     ExportImage image = MakeExportImage(spec);
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(image.pe))),
-                              IDC_EXPORT_ADDRESS_OF_NAMES),
+    EXPECT_EQ(ExportFieldText(MakePeImage(ImageOf(image.pe)), IDC_EXPORT_ADDRESS_OF_NAMES),
               Hex8(image.namesRva));
     EXPECT_EQ(NamesOf(RowsOf(image)), (std::vector<std::u16string>{u"-", u"-", u"-"}));
 }
@@ -279,17 +285,17 @@ TEST(ExportRows, UntranslatableAddressTableOrNoFunctionsGivesNoRows) {
     spec.addressOfFunctions = 0x7000;
     ExportImage untranslatable = MakeExportImage(spec);
     EXPECT_TRUE(RowsOf(untranslatable).empty());
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(untranslatable.pe))),
-                              IDC_EXPORT_ADDRESS_OF_FUNCTIONS),
-              u"00007000");
+    EXPECT_EQ(
+        ExportFieldText(MakePeImage(ImageOf(untranslatable.pe)), IDC_EXPORT_ADDRESS_OF_FUNCTIONS),
+        u"00007000");
 
     spec = ThreeNamedFunctions();
     spec.numberOfFunctions = 0;
     ExportImage none = MakeExportImage(spec);
     EXPECT_TRUE(RowsOf(none).empty());
-    ExportHeader header = BuildExportHeader(MakePeImage(ImageOf(none.pe)));
-    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000000");
-    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
+    PeImage exports = MakePeImage(ImageOf(none.pe));
+    EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000000");
+    EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
 }
 
 TEST(ExportRows, UntranslatableNameOrOrdinalTableLeavesEveryRowUnnamed) {
@@ -412,8 +418,7 @@ TEST(ExportRows, SameRowsThroughTensOfThousandsOfSections) {
     EXPECT_EQ(rows[0].texts[2], u"fn00049");
     EXPECT_EQ(rows[49].texts[2], u"fn00000");
     for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].texts[2], plain[k].texts[2]);
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(ImageOf(crowded.pe))),
-                              IDC_EXPORT_MODULE_NAME),
+    EXPECT_EQ(ExportFieldText(MakePeImage(ImageOf(crowded.pe)), IDC_EXPORT_MODULE_NAME),
               u"many.dll");
 }
 
@@ -437,13 +442,12 @@ TEST(ExportRows, DirectoryFoundThroughAMovedOptionalHeaderIsRead) {
     Put32(image.pe, pe32PlusEntry, image.directoryRva);
     SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the PE32 entry no longer leads there
     PeImage value = MakePeImage(ImageOf(image.pe));
-    ASSERT_FALSE(BuildExportHeader(value).available);
+    ASSERT_FALSE(HasExportTable(value));
 
     value.optionalHeader = PlaceAt(value.bytes, value.optionalHeader, 16, 0);
-    ExportHeader header = BuildExportHeader(value);
-    EXPECT_TRUE(header.available);
-    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000003");
-    EXPECT_EQ(ExportFieldText(header, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
+    EXPECT_TRUE(HasExportTable(value));
+    EXPECT_EQ(ExportFieldText(value, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000003");
+    EXPECT_EQ(ExportFieldText(value, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
     std::vector<std::u16string> names;
     ForEachExportRow(value, [&](const ExportRow& row) { names.push_back(row.texts[2]); });
     EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"beta", u"gamma"}));

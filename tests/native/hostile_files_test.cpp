@@ -18,6 +18,7 @@
 #include "support/every_row_builder.h"
 #include "support/guarded_bytes.h"
 #include "support/hostile_fixtures.h"
+#include "support/row_lists.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
 #include "views/main_rows.h"
@@ -110,17 +111,15 @@ struct HostileCase {
 };
 
 void SizeOfOptionalHeaderIsShownAndTheDirectoryStays(const ImageBytes& image) {
-    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
-    EXPECT_EQ(summary.fileHeader[5].text, u"FFFF");
-    EXPECT_EQ(BuildDataDirectoryTexts(MakePeImage(image)).rva[0], u"00001000");
+    EXPECT_EQ(FileHeaderTexts(MakePeImage(image)).at(5), u"FFFF");
+    EXPECT_EQ(DataDirectoryEntryTexts(MakePeImage(image)).at(0).rva, u"00001000");
 }
 
 void FarSectionTableIsRead(const ImageBytes& image) {
     std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u"far");
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
-              u"far.dll");
+    EXPECT_EQ(ExportFieldText(MakePeImage(image), IDC_EXPORT_MODULE_NAME), u"far.dll");
 }
 
 void AddressTableRunsOverTheFillerToTheEnd(const ImageBytes& image) {
@@ -147,7 +146,7 @@ std::u16string Alphabet(size_t count) {
 }
 
 void NamesRunToTheEndAndAreCutToTheirFields(const ImageBytes& image) {
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
+    EXPECT_EQ(ExportFieldText(MakePeImage(image), IDC_EXPORT_MODULE_NAME),
               Alphabet(14) + u"\u2026");
     std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
@@ -181,8 +180,7 @@ void ThunksRunThroughTheDescriptorsToTheEnd(const ImageBytes& image) {
 }
 
 void TablesAtTheTopOfTheAddressSpace(const ImageBytes& image) {
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
-              u"top.dll");
+    EXPECT_EQ(ExportFieldText(MakePeImage(image), IDC_EXPORT_MODULE_NAME), u"top.dll");
     std::vector<ExportRow> rows = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].texts[2], u"wrapped");
@@ -192,8 +190,7 @@ void TablesAtTheTopOfTheAddressSpace(const ImageBytes& image) {
 }
 
 void FirstSectionInTableOrderWins(const ImageBytes& image) {
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
-              u"hdr.dll");
+    EXPECT_EQ(ExportFieldText(MakePeImage(image), IDC_EXPORT_MODULE_NAME), u"hdr.dll");
     std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 2u);
     EXPECT_EQ(exports[0].texts[1], u"00001111");
@@ -209,7 +206,7 @@ void TinySectionCoversTheFile(const ImageBytes& image) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].texts[0], u".tiny");
     EXPECT_EQ(rows[0].texts[4], u"00000061");
-    EXPECT_FALSE(BuildDataDirectoryTexts(MakePeImage(image)).hasOptionalHeader);
+    EXPECT_FALSE((MakePeImage(image).optionalHeader != nullptr));
 }
 
 void BothTablesListed(const ImageBytes& image) {
@@ -218,8 +215,7 @@ void BothTablesListed(const ImageBytes& image) {
     EXPECT_EQ(modules[0].texts[0], u"KERNEL32.dll");
     EXPECT_EQ(BuildThunkRows(MakePeImage(image), 0).at(0).texts[3], u"ExitProcess");
     EXPECT_EQ(BuildThunkRows(MakePeImage(image), 1).at(0).texts[3], u"MessageBoxW");
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
-              u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(MakePeImage(image), IDC_EXPORT_MODULE_NAME), u"fixture.dll");
 }
 
 const Outcome kNotPe = {};
@@ -332,8 +328,7 @@ TEST(HostileFiles, SixtyFiveThousandFiveHundredThirtyFiveSectionsAreListedAndTra
     ASSERT_EQ(sections.size(), 65535u);
     EXPECT_EQ(sections[65533].texts[0], u"other");
     EXPECT_EQ(sections[65534].texts[0], u".edata");
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(MakePeImage(image)), IDC_EXPORT_MODULE_NAME),
-              u"many.dll");
+    EXPECT_EQ(ExportFieldText(MakePeImage(image), IDC_EXPORT_MODULE_NAME), u"many.dll");
     std::vector<ExportRow> exports = BuildExportRows(MakePeImage(image));
     ASSERT_EQ(exports.size(), 100u);
     EXPECT_EQ(exports.front().texts[2], u"fn00099");

@@ -10,6 +10,7 @@
 #include "image/pe_format.h"
 #include "support/import_fixture.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 #include "views/ansi_text.h"
 #include "views/data_directory_rows.h"
 #include "views/hex_text.h"

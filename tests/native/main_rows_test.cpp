@@ -3,6 +3,7 @@
 #include "views/main_rows.h"
 #include "views/hex_text.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 
 namespace {
 
@@ -70,9 +71,10 @@ TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
         h.DllCharacteristics = 0x0140;
     });
 
-    HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
-    ASSERT_TRUE(summary.hasFileHeader);
-    ASSERT_TRUE(summary.hasOptionalHeader);
+    std::vector<std::u16string> fileTexts = FileHeaderTexts(MakePeImage(ImageOf(pe)));
+    std::vector<std::u16string> optionalTexts = OptionalHeaderTexts(MakePeImage(ImageOf(pe)));
+    ASSERT_EQ(fileTexts.size(), 7u);
+    ASSERT_EQ(optionalTexts.size(), 11u);
     const Expected file[] = {{134, u"014C"},     {135, u"0003"},     {136, u"5F3A2B1C"},
                              {137, u"00001234"}, {138, u"00000056"}, {139, u"00E0"},
                              {140, u"2102"}};
@@ -81,24 +83,24 @@ TEST(HeaderSummary, EighteenTextsInWritingOrderWithTheirFormats) {
                                  {1068, u"00001001"}, {1069, u"00000201"}, {1070, u"00000002"},
                                  {1071, u"1F00D"},    {1072, u"0140"}};
     for (size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(summary.fileHeader[i].field.controlId, file[i].controlId);
-        EXPECT_EQ(summary.fileHeader[i].text, file[i].text) << summary.fileHeader[i].field.jsonName;
+        EXPECT_EQ(kFileHeaderFields[i].controlId, file[i].controlId);
+        EXPECT_EQ(fileTexts[i], file[i].text) << kFileHeaderFields[i].jsonName;
     }
     for (size_t i = 0; i < 11; ++i) {
-        EXPECT_EQ(summary.optionalHeader[i].field.controlId, optional[i].controlId);
-        EXPECT_EQ(summary.optionalHeader[i].text, optional[i].text)
-            << summary.optionalHeader[i].field.jsonName;
+        EXPECT_EQ(kOptionalHeaderFields[i].controlId, optional[i].controlId);
+        EXPECT_EQ(optionalTexts[i], optional[i].text) << kOptionalHeaderFields[i].jsonName;
     }
 }
 
 TEST(HeaderSummary, CheckSumPadsToFourAndSubsystemToEight) {
     PeBuilder pe = MakePe();
-    HeaderSummary zero = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
-    EXPECT_EQ(zero.optionalHeader[9].text, u"0000");      // CheckSum 0
-    EXPECT_EQ(zero.optionalHeader[8].text, u"00000000");  // Subsystem 0
-    EXPECT_EQ(zero.fileHeader[2].text, u"00000000");      // TimeDateStamp 0
+    std::vector<std::u16string> zero = OptionalHeaderTexts(MakePeImage(ImageOf(pe)));
+    ASSERT_EQ(zero.size(), 11u);
+    EXPECT_EQ(zero[9], u"0000");                                              // CheckSum 0
+    EXPECT_EQ(zero[8], u"00000000");                                          // Subsystem 0
+    EXPECT_EQ(FileHeaderTexts(MakePeImage(ImageOf(pe))).at(2), u"00000000");  // TimeDateStamp 0
     EditOptionalHeader(pe, [](pe::IMAGE_OPTIONAL_HEADER32& h) { h.CheckSum = 0xFEDCBA98; });
-    EXPECT_EQ(BuildHeaderSummary(MakePeImage(ImageOf(pe))).optionalHeader[9].text, u"FEDCBA98");
+    EXPECT_EQ(OptionalHeaderTexts(MakePeImage(ImageOf(pe))).at(9), u"FEDCBA98");
 }
 
 TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
@@ -106,9 +108,10 @@ TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
     SetMagic(pe, pe::kPe32PlusMagic);
     // The 64-bit ImageBase lies where PE32 keeps BaseOfData and ImageBase.
     EditOptionalHeader64(pe, [](OptionalHeader64& h) { h.ImageBase = 0x00000001'40000000; });
-    HeaderSummary summary = BuildHeaderSummary(MakePeImage(ImageOf(pe)));
-    EXPECT_EQ(summary.optionalHeader[1].text, u"00000001");  // "进程首选基址"
-    EXPECT_EQ(summary.optionalHeader[3].text, u"40000000");  // "数据段起始RVA"
+    std::vector<std::u16string> optional = OptionalHeaderTexts(MakePeImage(ImageOf(pe)));
+    ASSERT_EQ(optional.size(), 11u);
+    EXPECT_EQ(optional[1], u"00000001");  // "进程首选基址"
+    EXPECT_EQ(optional[3], u"40000000");  // "数据段起始RVA"
 }
 
 TEST(HeaderSummary, HeadersCutByTheEndOfTheFileGiveNoTexts) {
@@ -116,16 +119,20 @@ TEST(HeaderSummary, HeadersCutByTheEndOfTheFileGiveNoTexts) {
     ImageBytes image = ImageOf(pe);
     // The optional header's fixed part ends at the end.
     image.length = OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart;
-    HeaderSummary whole = BuildHeaderSummary(MakePeImage(image));
-    EXPECT_TRUE(whole.hasFileHeader);
-    EXPECT_TRUE(whole.hasOptionalHeader);
+    const WindowBlock& fileHeader = kMainWindowDescription.blocks[0];
+    const WindowBlock& optionalHeader = kMainWindowDescription.blocks[1];
+    EXPECT_TRUE(fileHeader.shown(MakePeImage(image)));
+    EXPECT_TRUE(optionalHeader.shown(MakePeImage(image)));
+    EXPECT_EQ(OptionalHeaderTexts(MakePeImage(image)).size(), 11u);
     image.length -= 1;
-    HeaderSummary cut = BuildHeaderSummary(MakePeImage(image));
-    EXPECT_TRUE(cut.hasFileHeader);
-    EXPECT_FALSE(cut.hasOptionalHeader);
+    EXPECT_TRUE(fileHeader.shown(MakePeImage(image)));
+    EXPECT_FALSE(optionalHeader.shown(MakePeImage(image)));
+    EXPECT_EQ(FileHeaderTexts(MakePeImage(image)).size(), 7u);
+    EXPECT_TRUE(OptionalHeaderTexts(MakePeImage(image)).empty());
     image.length = FileHeaderOffset(pe) + sizeof(pe::IMAGE_FILE_HEADER) - 1;
-    EXPECT_FALSE(BuildHeaderSummary(MakePeImage(image)).hasFileHeader);
-    EXPECT_FALSE(BuildHeaderSummary(MakePeImage(ImageBytes{})).hasFileHeader);
+    EXPECT_FALSE(fileHeader.shown(MakePeImage(image)));
+    EXPECT_TRUE(FileHeaderTexts(MakePeImage(image)).empty());
+    EXPECT_FALSE(fileHeader.shown(MakePeImage(ImageBytes{})));
 }
 
 }  // namespace

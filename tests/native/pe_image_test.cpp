@@ -16,6 +16,7 @@
 #include "support/hostile_fixtures.h"
 #include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
 #include "views/import_rows.h"
@@ -86,12 +87,13 @@ TEST(IndexBuilds, RowBuildersGivenTheValueBuildNoIndex) {
     PeImage value = MakePeImage(image);
     EXPECT_EQ(RvaIndexBuildCount() - before, 1u);
     before = RvaIndexBuildCount();
-    BuildHeaderSummary(value);
+    FileHeaderTexts(value);
+    OptionalHeaderTexts(value);
     BuildSectionRows(value);
-    BuildDataDirectoryTexts(value);
+    DataDirectoryEntryTexts(value);
     EXPECT_TRUE(HasExportTable(value));
     EXPECT_TRUE(HasImportTable(value));
-    EXPECT_EQ(ExportFieldText(BuildExportHeader(value), IDC_EXPORT_MODULE_NAME), u"fixture.dll");
+    EXPECT_EQ(ExportFieldText(value, IDC_EXPORT_MODULE_NAME), u"fixture.dll");
     EXPECT_EQ(BuildExportRows(value).size(), 3u);
     std::vector<ImportModuleRow> modules = BuildImportModuleRows(value);
     ASSERT_EQ(modules.size(), 2u);

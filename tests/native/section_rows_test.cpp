@@ -8,6 +8,7 @@
 #include "views/hex_text.h"
 #include "views/section_rows.h"
 #include "support/pe_builder.h"
+#include "support/row_lists.h"
 
 namespace {
 

@@ -16,12 +16,27 @@
 #include "support/modal_steps_win32.h"
 #include "views/data_directory_rows.h"
 #include "views/data_directory_window.h"
-#include "views/export_window.h"
+#include "views/every_window.h"
 #include "views/globals.h"
-#include "views/import_window.h"
 #include "views/window_list.h"
 
 namespace {
+
+// The windows this one's table buttons open, as the list of every window
+// pairs them (views/every_window.h).
+std::vector<const WindowDialog*> TableWindows() {
+    std::vector<const WindowDialog*> tables;
+    for (const WindowDialog& window : EveryWindow())
+        if (window.description->openerTemplateId == IDD_DATA_DIRECTORY) tables.push_back(&window);
+    return tables;
+}
+
+std::vector<int> TableButtons() {
+    std::vector<int> buttons;
+    for (const WindowDialog* window : TableWindows())
+        buttons.push_back(window->description->openerButton);
+    return buttons;
+}
 
 // The dialog, created modeless on its template, with g_Image loaded from `pe`.
 struct DataDirectoryWindow {
@@ -72,8 +87,8 @@ TEST(DataDirectoryWindow, ShowsTheThirtyTwoValuesInTheirFields) {
 
 TEST(DataDirectoryWindow, ControlTableHoldsRvaAndSizeFieldsOfEachEntry) {
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(g_DataDirControls[i].rvaControl, 1001 + i);
-        EXPECT_EQ(g_DataDirControls[i].sizeControl, 1017 + i);
+        EXPECT_EQ(kDataDirectoryCellControls[2 * i], 1001 + i);
+        EXPECT_EQ(kDataDirectoryCellControls[2 * i + 1], 1017 + i);
     }
 }
 
@@ -101,14 +116,20 @@ TEST(DataDirectoryWindow, ValuesOutsideTheFileLeaveTheirFieldsEmpty) {
 
 struct MissingCase {
     int button;
-    const wchar_t* message;
+    std::wstring message;
 };
 
+// Every table button, then the first again: a second press says it again.
 TEST(DataDirectoryWindow, MissingTableButtonsSayWhatIsMissing) {
     DataDirectoryWindow window(NoTables());
-    const MissingCase cases[] = {{IDC_SHOW_EXPORTS, L"没有导出符号表!"},
-                                 {IDC_SHOW_IMPORTS, L"没有导入符号表!"},
-                                 {IDC_SHOW_EXPORTS, L"没有导出符号表!"}};
+    std::vector<MissingCase> cases;
+    for (const WindowDialog* table : TableWindows())
+        cases.push_back(
+            {table->description->openerButton, Wide(table->description->blocks[0].missingMessage)});
+    ASSERT_GE(cases.size(), 2u);
+    EXPECT_EQ(cases[0].message, L"没有导出符号表!");
+    EXPECT_EQ(cases[1].message, L"没有导入符号表!");
+    cases.push_back(cases[0]);
     for (const MissingCase& c : cases) {
         INT_PTR result = 0;
         SeenBox box = RunAnsweringMessageBox([&] {
@@ -129,7 +150,7 @@ TEST(DataDirectoryWindow, WithoutAnOptionalHeaderBothButtonsReportMissingTables)
     PeBuilder pe = MakePe();
     Resize(pe, OptionalHeaderOffset(pe) + 95);
     DataDirectoryWindow window(pe);
-    for (int button : {IDC_SHOW_EXPORTS, IDC_SHOW_IMPORTS}) {
+    for (int button : TableButtons()) {
         SeenBox box = RunAnsweringMessageBox(
             [&] { SendMessageW(window.dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
         EXPECT_TRUE(box.seen) << button;
@@ -159,38 +180,40 @@ void CALLBACK CloseOwnedTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (g_Opened && !g_Opened->seen) EnumThreadWindows(GetCurrentThreadId(), FindOwned, 0);
 }
 
-struct OpenCase {
-    int button;
-    int templateId;
-    DLGPROC proc;
-};
-
-// A table whose entry leads into a section opens its window, owned by this
-// one, and no message; a zero Size does not matter.
-TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
+// One section holding RVAs 0x1000 to 0x1FFF with every entry inside it: the
+// export entry with a zero Size, the import entry, and every other entry at
+// zero bytes, so that the button of any entry's window opens it.
+PeBuilder EveryTableInASection() {
     PeBuilder pe = MakePe();
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
     SetDirectory(pe, 0, 0x1000, 0);
     SetDirectory(pe, 1, 0x1800, 0x28);
-    DataDirectoryWindow window(pe);
-    const OpenCase cases[] = {{IDC_SHOW_EXPORTS, IDD_EXPORTS, ExportDlgProc},
-                              {IDC_SHOW_IMPORTS, IDD_IMPORTS, ImportDlgProc}};
-    for (const OpenCase& c : cases) {
+    for (int entry = 2; entry < 16; ++entry) SetDirectory(pe, entry, 0x1C00, 0x28);
+    return pe;
+}
+
+// A table whose entry leads into a section opens its window, owned by this
+// one, and no message; a zero Size does not matter.
+TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
+    DataDirectoryWindow window(EveryTableInASection());
+    ASSERT_GE(TableWindows().size(), 2u);
+    for (const WindowDialog* table : TableWindows()) {
+        const int button = table->description->openerButton;
         Opened opened;
         opened.owner = window.dialog;
         g_Opened = &opened;
         UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseOwnedTimer);
         SeenBox box = RunAnsweringMessageBox(
-            [&] { SendMessageW(window.dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0); });
+            [&] { SendMessageW(window.dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
         KillTimer(nullptr, timer);
         g_Opened = nullptr;
-        EXPECT_FALSE(box.seen) << c.button << ": " << std::string(box.text.begin(), box.text.end());
-        if (FindResourceW(g_hInstance, MAKEINTRESOURCEW(c.templateId), RT_DIALOG) == nullptr) {
-            std::cout << "template " << c.templateId << " not in the resources yet\n";
-            continue;
-        }
-        EXPECT_TRUE(opened.seen) << c.button;
-        EXPECT_EQ(opened.proc, reinterpret_cast<LONG_PTR>(c.proc)) << c.button;
+        EXPECT_FALSE(box.seen) << button << ": " << std::string(box.text.begin(), box.text.end());
+        EXPECT_NE(
+            FindResourceW(g_hInstance, MAKEINTRESOURCEW(table->description->templateId), RT_DIALOG),
+            nullptr)
+            << table->name << ": its template is not in the resources";
+        EXPECT_TRUE(opened.seen) << table->name;
+        EXPECT_EQ(opened.proc, reinterpret_cast<LONG_PTR>(table->proc)) << table->name;
         EXPECT_TRUE(IsWindowEnabled(window.dialog));
     }
 }
@@ -198,14 +221,11 @@ TEST(DataDirectoryWindow, TableButtonsOpenTheirWindowsOverThisOne) {
 // The window indexes the sections as it opens and answers both buttons from
 // that index: each press costs only the index of the window it opens.
 TEST(DataDirectoryWindow, ButtonsReuseTheIndexMadeAtOpening) {
-    PeBuilder pe = MakePe();
-    AddDataSection(pe, 0x1000, 0x400, 0x1000);
-    SetDirectory(pe, 0, 0x1000, 0);
-    SetDirectory(pe, 1, 0x1800, 0x28);
+    PeBuilder pe = EveryTableInASection();
     uint64_t before = RvaIndexBuildCount();
     DataDirectoryWindow window(pe);
     EXPECT_EQ(RvaIndexBuildCount() - before, 1u);
-    for (int button : {IDC_SHOW_EXPORTS, IDC_SHOW_IMPORTS}) {
+    for (int button : TableButtons()) {
         Opened opened;
         opened.owner = window.dialog;
         g_Opened = &opened;
@@ -355,7 +375,9 @@ TEST(DataDirectoryWindow, FramesHeadingsPictureAndButtonsInTheirPlaces) {
 TEST(DataDirectoryWindow, CreatedButtonsAreNeitherDefaultNorTabStops) {
     DataDirectoryWindow window(NoTables());
     ASSERT_NE(window.dialog, nullptr);
-    for (int id : {IDC_SHOW_EXPORTS, IDC_SHOW_IMPORTS, IDC_CLOSE}) {
+    std::vector<int> buttons = TableButtons();
+    buttons.push_back(IDC_CLOSE);
+    for (int id : buttons) {
         HWND button = GetDlgItem(window.dialog, id);
         ASSERT_NE(button, nullptr) << id;
         LONG style = GetWindowLongW(button, GWL_STYLE);

@@ -22,6 +22,7 @@
 #include "support/dialog_template_win32.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
+#include "support/row_lists.h"
 #include "views/data_directory_window.h"
 #include "views/export_rows.h"
 #include "views/export_window.h"

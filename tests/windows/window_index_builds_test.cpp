@@ -10,27 +10,13 @@
 #include "image/rva_translator.h"
 #include "res/resource.h"
 #include "support/hostile_fixtures.h"
-#include "views/data_directory_window.h"
-#include "views/export_window.h"
+#include "support/row_lists.h"
+#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/import_rows.h"
 #include "views/import_window.h"
-#include "views/section_window.h"
 
 namespace {
-
-struct WindowCase {
-    const char* name;
-    int templateId;
-    DLGPROC proc;
-};
-
-const WindowCase kWindows[] = {
-    {"sections", IDD_SECTIONS, SectionDlgProc},
-    {"data directory", IDD_DATA_DIRECTORY, DataDirDlgProc},
-    {"exports", IDD_EXPORTS, ExportDlgProc},
-    {"imports", IDD_IMPORTS, ImportDlgProc},
-};
 
 // A file with both tables, so that every window fills all it can.
 PeBuilder BothTables() {
@@ -39,15 +25,21 @@ PeBuilder BothTables() {
     return pe;
 }
 
+// Every window that a button opens to show the file (all but the main window,
+// which loads it, and the about box, which shows none of it).
 TEST(WindowIndexBuilds, OpeningAWindowIndexesTheSectionsOnce) {
     LoadIntoGImage(BothTables(), "index_builds.dll");
-    for (const WindowCase& c : kWindows) {
+    size_t opened = 0;
+    for (const WindowDialog& window : EveryWindow()) {
+        if (window.description->openerButton == 0 || window.description->blockCount == 0) continue;
+        ++opened;
         uint64_t before = RvaIndexBuildCount();
-        HWND dialog = CreateDialogFor(c.templateId, c.proc);
-        ASSERT_NE(dialog, nullptr) << c.name;
-        EXPECT_EQ(RvaIndexBuildCount() - before, 1u) << c.name;
+        HWND dialog = CreateDialogFor(window.description->templateId, window.proc);
+        ASSERT_NE(dialog, nullptr) << window.name;
+        EXPECT_EQ(RvaIndexBuildCount() - before, 1u) << window.name;
         DestroyWindow(dialog);
     }
+    EXPECT_GE(opened, 4u);  // sections, data directory, exports, imports at least
     CloseMappedImage(&g_Image);
 }
 

@@ -118,10 +118,11 @@ TEST(WindowTables, DataDirectoryFieldsHaveTheirLabelsAndHeadings) {
     ASSERT_TRUE(directory.found);
     for (size_t i = 0; i < pe::kDirectoryEntryCount; ++i) {
         SCOPED_TRACE(i);
-        ExpectLabelBeside(directory, g_DataDirControls[i].rvaControl, kDataDirectoryLabels[i]);
+        ExpectLabelBeside(directory, kDataDirectoryCellControls[2 * i], kDataDirectoryLabels[i]);
         // The size field stands right of the RVA field, on the same row.
-        const TemplateItem* rva = FindTemplateItem(directory, g_DataDirControls[i].rvaControl);
-        const TemplateItem* size = FindTemplateItem(directory, g_DataDirControls[i].sizeControl);
+        const TemplateItem* rva = FindTemplateItem(directory, kDataDirectoryCellControls[2 * i]);
+        const TemplateItem* size =
+            FindTemplateItem(directory, kDataDirectoryCellControls[2 * i + 1]);
         ASSERT_TRUE(rva && size);
         EXPECT_EQ(size->y, rva->y);
         EXPECT_GT(size->x, rva->x);

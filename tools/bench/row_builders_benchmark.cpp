@@ -23,6 +23,7 @@
 #include "image/pe_headers.h"
 #include "image/rva_translator.h"
 #include "image/section_table.h"
+#include "support/row_lists.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
 #include "views/main_rows.h"
@@ -94,26 +95,30 @@ size_t SectionRows(const ImageBytes& image) {
 }
 
 size_t HeaderSummaryTexts(const ImageBytes& image) {
-    HeaderSummary summary = BuildHeaderSummary(MakePeImage(image));
-    benchmark::DoNotOptimize(&summary);
-    return summary.fileHeader.size() + summary.optionalHeader.size();
+    PeImage value = MakePeImage(image);
+    std::vector<std::u16string> file = FileHeaderTexts(value);
+    std::vector<std::u16string> optional = OptionalHeaderTexts(value);
+    benchmark::DoNotOptimize(file.data());
+    benchmark::DoNotOptimize(optional.data());
+    return file.size() + optional.size();
 }
 
 // The data directory window: its 32 texts and the two buttons' checks.
 size_t DataDirectoryFields(const ImageBytes& image) {
     PeImage value = MakePeImage(image);
-    DataDirectoryTexts texts = BuildDataDirectoryTexts(value);
+    std::vector<EntryTexts> texts = DataDirectoryEntryTexts(value);
     bool exports = HasExportTable(value), imports = HasImportTable(value);
-    benchmark::DoNotOptimize(&texts);
+    benchmark::DoNotOptimize(texts.data());
     benchmark::DoNotOptimize(exports);
     benchmark::DoNotOptimize(imports);
     return 2 * pe::kDirectoryEntryCount;
 }
 
 size_t ExportHeaderTexts(const ImageBytes& image) {
-    ExportHeader header = BuildExportHeader(MakePeImage(image));
-    benchmark::DoNotOptimize(&header);
-    return header.available ? kExportFieldCount : 0;
+    PeImage value = MakePeImage(image);
+    std::vector<std::u16string> texts = ExportFieldTexts(value);
+    benchmark::DoNotOptimize(texts.data());
+    return HasExportTable(value) ? kExportFieldCount : 0;
 }
 
 // As the export window fills its list: one callback per row.

@@ -1,9 +1,11 @@
 // marrowby_windows_timing.exe [--repeat N]
 // Times the real windows on the real templates with large synthetic files:
-// the main window's load, the section, export and import windows filled from
-// 65,535-row tables, and the import window's thunk list rebuilt for a module
-// of 65,535 thunks. The windows run their own procedures, so the rows and the
-// list messages are the program's. Prints a Markdown table of the medians.
+// the main window's load, then every window that a button opens
+// (views/every_window.h) on each file that holds what it shows: its list
+// filled from 65,535-row tables, and a list of each row of another list (the
+// import window's thunks) rebuilt for the last row. The windows run their own
+// procedures, so the rows and the list messages are the program's. Prints a
+// Markdown table of the medians.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -22,12 +24,9 @@
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 #include "res/resource.h"
-#include "views/data_directory_window.h"
-#include "views/export_window.h"
+#include "views/every_window.h"
 #include "views/globals.h"
-#include "views/import_window.h"
 #include "views/main_window.h"
-#include "views/section_window.h"
 #include "views/wide_text.h"
 #include "views/window_texts.h"
 
@@ -268,52 +267,106 @@ void TimeModalWindow(HWND owner, const char* name, int templateId, DLGPROC proc)
            -1, -1, false);
 }
 
-bool SetModuleSelected(HWND window, int row, bool selected) {
+bool SetRowSelected(HWND window, int listId, int row, bool selected) {
     LVITEMW item = {};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = selected ? LVIS_SELECTED | LVIS_FOCUSED : 0;
-    return SendDlgItemMessageW(window, IDC_MODULE_LIST, LVM_SETITEMSTATE, row,
+    return SendDlgItemMessageW(window, listId, LVM_SETITEMSTATE, row,
                                reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
-void TimeThunkRebuild(HWND owner, const char* name, int moduleRow, int expectedModules,
-                      int expectedThunks) {
+// The rows the window's builders give for g_Image: what its list must hold.
+int RowsOf(const WindowPart& list) {
+    int rows = 0;
+    list.rows(MakePeImage(ImageOf(g_Image)), [&rows](const TextRow&) { ++rows; });
+    return rows;
+}
+
+int SubListRowsOf(const WindowPart& subLists, int ownerRow) {
+    int rows = 0;
+    subLists.subList(MakePeImage(ImageOf(g_Image)), static_cast<size_t>(ownerRow),
+                     [&rows](const TextRow&) { ++rows; });
+    return rows;
+}
+
+// The list of the last row of `owners`, chosen by selecting that row.
+void TimeSubListRebuild(HWND owner, const char* name, const WindowDialog& shown,
+                        const WindowPart& owners, const WindowPart& subLists) {
+    int expectedOwners = RowsOf(owners);
+    int ownerRow = expectedOwners - 1;
+    int expectedRows = SubListRowsOf(subLists, ownerRow);
     double start = NowMs();
-    HWND window = CreateModeless(owner, IDD_IMPORTS, ImportDlgProc);
+    HWND window = CreateModeless(owner, shown.description->templateId, shown.proc);
     double filled = NowMs();
-    int modules = RowCount(window, IDC_MODULE_LIST);
+    int owned = RowCount(window, owners.controlId);
     ShowAndPaint(window);
-    Record(std::string(name) + ": WM_INITDIALOG fill (module list)", filled - start, modules,
-           expectedModules, true);
+    Record(std::string(name) + ": WM_INITDIALOG fill (first list)", filled - start, owned,
+           expectedOwners, true);
 
     start = NowMs();
-    SetModuleSelected(window, moduleRow, true);
+    SetRowSelected(window, owners.controlId, ownerRow, true);
     double rebuilt = NowMs();
-    int thunks = RowCount(window, IDC_THUNK_LIST);
+    int rows = RowCount(window, subLists.controlId);
     DrainMessages();
     double painted = NowMs();
-    Record(std::string(name) + ": select a module, thunk list filled", rebuilt - start, thunks,
-           expectedThunks, true);
-    Record(std::string(name) + ": select a module, filled and painted", painted - start, thunks,
-           expectedThunks, true);
+    Record(std::string(name) + ": select the last row, its list filled", rebuilt - start, rows,
+           expectedRows, true);
+    Record(std::string(name) + ": select the last row, filled and painted", painted - start, rows,
+           expectedRows, true);
 
     // Away and back: the full list is emptied and filled again.
-    SetModuleSelected(window, moduleRow, false);
+    SetRowSelected(window, owners.controlId, ownerRow, false);
     DrainMessages();
     start = NowMs();
-    SetModuleSelected(window, moduleRow, true);
+    SetRowSelected(window, owners.controlId, ownerRow, true);
     rebuilt = NowMs();
     Record(std::string(name) + ": select it again (empty, then fill)", rebuilt - start,
-           RowCount(window, IDC_THUNK_LIST), expectedThunks, true);
+           RowCount(window, subLists.controlId), expectedRows, true);
 
     // A notification for all rows at once only empties the list: the cost of
     // letting go of the rows alone.
+    NMLISTVIEW change = {};
+    change.hdr.hwndFrom = GetDlgItem(window, owners.controlId);
+    change.hdr.idFrom = static_cast<UINT_PTR>(owners.controlId);
+    change.hdr.code = LVN_ITEMCHANGED;
+    change.iItem = -1;
+    change.uChanged = LVIF_STATE;
+    change.uNewState = LVIS_SELECTED;
     start = NowMs();
-    FillThunkList(window, -1);
+    SendMessageW(window, WM_NOTIFY, static_cast<WPARAM>(owners.controlId),
+                 reinterpret_cast<LPARAM>(&change));
     double emptied = NowMs();
-    Record(std::string(name) + ": empty the thunk list", emptied - start,
-           RowCount(window, IDC_THUNK_LIST), 0, false);
+    Record(std::string(name) + ": empty its list", emptied - start,
+           RowCount(window, subLists.controlId), 0, false);
     DestroyWindow(window);
+}
+
+// A window as a button opens it on g_Image: its list, or the list of each row
+// of its first list, or (without a list) the whole window. A window whose
+// structure the file lacks is not opened, as its button would not open it.
+void TimeWindow(HWND owner, const WindowDialog& shown, const char* fileLabel) {
+    const WindowDescription& d = *shown.description;
+    std::string name = std::string(shown.name) + " window, " + fileLabel;
+    const WindowPart* list = nullptr;
+    const WindowPart* subLists = nullptr;
+    PeImage image = MakePeImage(ImageOf(g_Image));
+    for (size_t b = 0; b < d.blockCount; ++b) {
+        const WindowBlock& block = d.blocks[b];
+        if (block.shown != nullptr && !block.shown(image)) return;
+        for (size_t p = 0; p < block.partCount; ++p) {
+            const WindowPart& part = block.parts[p];
+            if (part.shape == PartShape::kSubLists && subLists == nullptr) subLists = &part;
+            if (part.shape == PartShape::kList && part.cellControls == nullptr && list == nullptr)
+                list = &part;
+        }
+    }
+    if (subLists != nullptr && list != nullptr)
+        TimeSubListRebuild(owner, name.c_str(), shown, *list, *subLists);
+    else if (list != nullptr)
+        TimeListWindow(owner, name.c_str(), d.templateId, shown.proc, list->controlId,
+                       RowsOf(*list));
+    else
+        TimeModalWindow(owner, name.c_str(), d.templateId, shown.proc);
 }
 
 }  // namespace
@@ -337,28 +390,28 @@ int main(int argc, char** argv) {
     std::wstring modules = WriteImage(ManyImportsImage(5000, 100), "timing_modules.dll");
     std::printf("built in %.0f ms\n", NowMs() - start);
 
+    struct TimedFile {
+        const std::wstring& path;
+        const char* label;
+    };
+    const TimedFile files[] = {
+        {sections, "65,535 sections (and 65,535 exports through them)"},
+        {exports, "65,535 named exports in reverse"},
+        {thunks, "one module of 65,535 thunks"},
+        {modules, "5,000 modules of 100 thunks"},
+    };
     HWND owner = MakeOwner();
-    const int rows = static_cast<int>(kLargestCount);
     for (int run = 0; run < repeat; ++run) {
         std::printf("run %d of %d\n", run + 1, repeat);
         TimeMainWindowLoad(large, "a 50 MB DLL (30,000 exports)");
         TimeMainWindowLoad(sections, "65,535 sections");
 
-        if (!LoadIntoGImage(sections)) return 2;
-        TimeListWindow(owner, "section window, 65,535 sections", IDD_SECTIONS, SectionDlgProc,
-                       IDC_SECTION_LIST, rows);
-        TimeModalWindow(owner, "data directory window, 65,535 sections", IDD_DATA_DIRECTORY,
-                        DataDirDlgProc);
-        TimeListWindow(owner, "export window, 65,535 exports through 65,535 sections", IDD_EXPORTS,
-                       ExportDlgProc, IDC_EXPORT_LIST, rows);
-        if (!LoadIntoGImage(exports)) return 2;
-        TimeListWindow(owner, "export window, 65,535 named exports in reverse", IDD_EXPORTS,
-                       ExportDlgProc, IDC_EXPORT_LIST, rows);
-        if (!LoadIntoGImage(thunks)) return 2;
-        TimeThunkRebuild(owner, "import window, one module of 65,535 thunks", 0, 1, rows);
-        if (!LoadIntoGImage(modules)) return 2;
-        TimeThunkRebuild(owner, "import window, 5,000 modules of 100 thunks (the last)", 4999, 5000,
-                         100);
+        for (const TimedFile& file : files) {
+            if (!LoadIntoGImage(file.path)) return 2;
+            for (const WindowDialog& window : EveryWindow())
+                if (window.description->openerButton != 0 && window.description->blockCount != 0)
+                    TimeWindow(owner, window, file.label);
+        }
     }
     CloseMappedImage(&g_Image);
     DestroyWindow(owner);

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::memcpy(file.get(), data, size);
     ImageBytes image{file.get(), size};
     RunEveryRowBuilder(image, kFuzzThunkRows);
-    BuildThunkRows(MakePeImage(image), ModuleRowOf(data, size));
+    // The thunk list the import window shows for one selected module row.
+    ForEachThunkRowOfModule(MakePeImage(image), ModuleRowOf(data, size), [](ThunkRow&) {});
     return 0;
 }
