@@ -337,8 +337,9 @@ TEST(DumpSpool, HandsOnEverythingInOrderOrNothing) {
     CloseDumpSpool(spool);
 }
 
-// Written to a file descriptor, the part that went to the temporary file is
-// copied by the kernel; the result is the same bytes in the same order.
+// Written to a file descriptor, the part that went to the temporary file goes
+// out with the part held in memory; the result is the same bytes in the same
+// order.
 TEST(DumpSpool, ToAFileDescriptorTheKernelCopiesTheSpilledPart) {
     std::string path = (std::filesystem::temp_directory_path() / "dump_spool_to_fd.txt").string();
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
