@@ -113,13 +113,24 @@ TEST(DumpJsonLines, TheLineOfALoneFileThatLoadsNamesIt) {
 // as getopt does: not the cluster, not a later letter.
 TEST(DumpShortOptions, AClusterNamesItsFirstLetterThatIsNoOption) {
     TempFile file(OneModuleImage().bytes, "marrowby_dump_cluster.dll");
-    for (const char* cluster : {"-x", "-xy", "-xyz"}) {
+    for (const char* cluster : {"-x", "-xy", "-xyz", "-qx", "-hqx", "-qxh"}) {
         RunResult result = RunCommand({cluster, file.path});
         EXPECT_EQ(result.status, kExitUsage) << cluster;
         EXPECT_EQ(result.out, "") << cluster;
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
                   "marrowby-dump: invalid option -- 'x'")
             << cluster;
+    }
+}
+
+// A cluster of options only (-qh, -hq) is each of them.
+TEST(DumpShortOptions, AClusterOfOptionsIsEachOfThem) {
+    TempFile file(OneModuleImage().bytes, "marrowby_dump_cluster_ok.dll");
+    for (const char* cluster : {"-qh", "-hq"}) {
+        RunResult result = RunCommand({cluster, file.path});
+        EXPECT_EQ(result.status, 0) << cluster;
+        EXPECT_EQ(result.out.rfind("usage: marrowby-dump", 0), 0u) << cluster;
+        EXPECT_EQ(result.err, "") << cluster;
     }
 }
 

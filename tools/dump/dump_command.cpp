@@ -412,8 +412,21 @@ bool ParseArguments(const std::vector<PathString>& args, DumpArguments* parsed,
             *problem = "unrecognized option '" + PathUtf8(arg) + "'";
             return false;
         } else {
-            *problem = "invalid option -- '" + PathUtf8(arg.substr(1, 1)) + "'";
-            return false;
+            // A cluster of short options (-qh): every letter must be one, and
+            // the message names the first that is not, as getopt does.
+            bool help = false, quiet = false;
+            for (size_t at = 1; at < arg.size(); ++at) {
+                if (arg[at] == 'h') {
+                    help = true;
+                } else if (arg[at] == 'q') {
+                    quiet = true;
+                } else {
+                    *problem = "invalid option -- '" + PathUtf8(arg.substr(at, 1)) + "'";
+                    return false;
+                }
+            }
+            parsed->help = parsed->help || help;
+            parsed->quiet = parsed->quiet || quiet;
         }
     }
     if (parsed->json && parsed->jsonLines) {
