@@ -3,24 +3,24 @@
 its parts and its answers against one `marrowby-dump --jsonl` run and the
 page's DuckDB statements.
 
-1. Over every PE file of the machine (those bulk_check.py dumps), with a
+1. The page's commands as written, in a scratch folder with a `corpus` of the
+   MinGW-w64 DLLs, a text file and an empty file (while the machine's PE
+   files are searched for): `python3 marrowby_dask.py parts corpus` (one
+   host), then `dask scheduler`, `dask worker tcp://HOST:8786` and the
+   program with `--scheduler`, HOST being the loopback address. Checked: the
+   program ends with status 0; the parts are those of the batches, each
+   file's line in them exactly once and byte for byte the line of one
+   `marrowby-dump -q --jsonl` run over the same files (a failure record for
+   the files that fail); its answers are, table for table, those of the
+   page's DuckDB statements over that one run's lines.
+2. Over every PE file of the machine (those bulk_check.py dumps), with a
    missing file, an empty file and a text file among them, on a LocalCluster
    of two worker processes, in batches of 100 files. A stand-in for the dump
-   holds the middle batch once: it writes that batch's first line and waits.
-   Once another batch's part is whole, the worker process running the held
-   batch is killed (SIGKILL). Checked: the program ends with status 0; the
-   held batch was run again; the parts are those of the batches, each file's
-   line in them exactly once and byte for byte the line of one
-   `marrowby-dump -q --jsonl` run over all the files (a failure record for
-   the files that fail); the killed attempt's unfinished part was removed,
-   and the program says so; its answers are, table for table, those of the
-   page's DuckDB statements over that one run's JSON Lines.
-2. The page's commands as written, each block in a scratch folder with a
-   `corpus` of the MinGW-w64 DLLs, a text file and an empty file:
-   `python3 marrowby_dask.py parts corpus` (one host), then `dask scheduler`,
-   `dask worker tcp://HOST:8786` and the program with `--scheduler`, HOST
-   being this machine's loopback address. Checked the same way, without the
-   fault.
+   holds the middle batch once: it writes that batch's first line and waits;
+   the part must not bear its name meanwhile. Once another batch's part is
+   whole, the worker process running the held batch is killed (SIGKILL).
+   Checked as above, and: the held batch was run again; the killed attempt's
+   unfinished part was removed, and the program says so.
 """
 import argparse
 import fcntl
@@ -200,6 +200,11 @@ def check_output(c, what, stdout, files, batch, expected_tables):
     return counts[3]
 
 
+def line_count(path):
+    with open(path, "rb") as f:
+        return f.read().count(b"\n")
+
+
 def parent_of(pid):
     with open("/proc/%d/stat" % pid) as f:
         return int(f.read().rsplit(")", 1)[1].split()[1])
@@ -250,17 +255,18 @@ def fault_run(c, args, program, files, reference, expected_tables):
                     part = os.path.join(parts, "part-%05d.jsonl" % (files.index(hold) // BATCH))
                     c.expect(not os.path.exists(part), "%s is there while its batch is half dumped" % part)
                     unfinished = glob.glob(part + ".*.tmp")
-                    c.expect(len(unfinished) == 1 and open(unfinished[0], "rb").read().count(b"\n") == 1,
+                    c.expect(len(unfinished) == 1 and line_count(unfinished[0]) == 1,
                              "the held batch's first line is not in one unfinished part: %s" % unfinished)
-                    c.expect(parent_of(worker) == run.pid,
-                             "the held batch runs in process %d, not a worker of the program" % worker)
+                    if not c.expect(parent_of(worker) == run.pid,
+                                    "the held batch runs in process %d, not a worker of the program" % worker):
+                        break
                     os.kill(worker, signal.SIGKILL)
                     killed = worker
                     print("killed worker process %d (SIGKILL) while it ran the held batch, %.1f s in; "
                           "parts then: %d" % (worker, time.monotonic() - started,
                                               len(glob.glob(os.path.join(parts, "part-*.jsonl")))))
                 time.sleep(0.05)
-            c.expect(run.poll() is not None, "the program did not end within 600 s")
+            c.expect(run.poll() is not None, "the program was stopped before it ended")
         finally:
             stop(run)
         seconds = time.monotonic() - started
@@ -283,7 +289,7 @@ def fault_run(c, args, program, files, reference, expected_tables):
              "the program removed no unfinished part: the killed attempt left none?")
     c.expect(not glob.glob(os.path.join(parts, "*.tmp")), "an unfinished part is left")
     print(stdout.split("\n")[0])
-    print("parts: %d lines for %d files; %d dump calls for %d batches" % (
+    print("parts: %d lines for %d files; %d dump runs for %d batches" % (
         lines, len(files), len([call for call in calls if call]), (len(files) + BATCH - 1) // BATCH))
 
 
@@ -426,7 +432,12 @@ def main():
              % (len(reference), len(files)))
     c.expect(len(pe_files) > 0, "no PE file found")
     duckdb = start_duckdb(view, queries, os.path.join(args.work, "dump.jsonl"))
-    fault_run(c, args, program, files, reference, lambda: duckdb_tables(duckdb))
+    try:
+        fault_run(c, args, program, files, reference, lambda: duckdb_tables(duckdb))
+    finally:
+        if duckdb[0].poll() is None:
+            duckdb[0].kill()
+            duckdb[0].wait()
     print("all: %.1f s" % (time.monotonic() - started))
 
     for failure in c.failures[:30]:
