@@ -15,7 +15,7 @@ ensure_packages python3-dask python3-distributed
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
     ensure_packages nodejs npm
 fi
-dump=$(realpath -m "${MARROWBY_DUMP:-build/native/tools/dump/marrowby-dump}")
+dump=$(realpath -m "${MARROWBY_DUMP:-build/native/app/marrowby-dump/marrowby-dump}")
 if [ ! -x "$dump" ]; then
     echo "$dump is missing: run the native build first" >&2
     exit 1
