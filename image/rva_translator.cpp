@@ -97,17 +97,32 @@ uint64_t RvaIndexBuildCount() {
     return g_indexBuilds;
 }
 
-RvaLocation LocateRva(const RvaTranslator& translator, uint32_t rva) {
+namespace {
+
+// The segment that holds `rva`, or null: the rule of rva_translator.h.
+// Inlined into both lookups, as TranslateRva runs once for nearly every row.
+[[gnu::always_inline]] inline const RvaSegment* SegmentOf(const RvaTranslator& translator,
+                                                          uint32_t rva) {
     const std::vector<RvaSegment>& segments = translator.segments;
     auto after =
         std::upper_bound(segments.begin(), segments.end(), uint64_t{rva},
                          [](uint64_t value, const RvaSegment& s) { return value < s.start; });
-    if (after == segments.begin()) return {};
+    if (after == segments.begin()) return nullptr;
     const RvaSegment& segment = *(after - 1);
-    if (rva >= segment.end) return {};
-    return {true, PlaceAtFileOffset(translator.image, segment.fileOffsetBase + rva, 0)};
+    if (rva >= segment.end) return nullptr;
+    return &segment;
+}
+
+}  // namespace
+
+RvaLocation LocateRva(const RvaTranslator& translator, uint32_t rva) {
+    const RvaSegment* segment = SegmentOf(translator, rva);
+    if (segment == nullptr) return {};
+    return {true, PlaceAtFileOffset(translator.image, segment->fileOffsetBase + rva, 0)};
 }
 
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
-    return LocateRva(translator, rva).place;
+    const RvaSegment* segment = SegmentOf(translator, rva);
+    if (segment == nullptr) return nullptr;
+    return PlaceAtFileOffset(translator.image, segment->fileOffsetBase + rva, 0);
 }

@@ -23,27 +23,28 @@ using AddressEntry = uint32_t;
 using OrdinalEntry = uint16_t;
 using NameEntry = uint32_t;
 
+// A list as FindExportTable cut it: the entries that lie in the file.
+ImageBytes EntriesOf(const ImageBytes& image, const ExportList& list, uint64_t entrySize) {
+    return BytesAt(image, list.first, list.entries * entrySize);
+}
+
 // For each address-table index below `indexCount`, the lowest ordinal-table
 // position holding it, or kUnnamed: the answer a scan of the ordinal table
 // from its start would give, found with one pass instead of one per function.
-// The pass reads the entries the file holds (image/export_table.h).
-std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const ExportTable& table,
-                                         uint64_t indexCount) {
+// The pass reads the entries the file holds.
+std::vector<uint32_t> FirstNamePositions(const ImageBytes& ordinals, uint64_t indexCount) {
     std::vector<uint32_t> first(indexCount, kUnnamed);
-    if (!table.named) return first;
-    for (uint32_t j = 0; j < table.ordinals.entries; ++j) {
-        OrdinalEntry index = 0;
-        ReadEntry(image, table.ordinals.first, j, &index);
+    OrdinalEntry index = 0;
+    for (uint32_t j = 0; ReadEntry(ordinals, ordinals.pBase, j, &index); ++j)
         if (index < indexCount && first[index] == kUnnamed) first[index] = j;
-    }
     return first;
 }
 
 // The name at `position` of the name table; "-" past the entries the file holds.
-void AssignFunctionName(std::u16string& text, const PeImage& image, uint32_t position) {
+void AssignFunctionName(std::u16string& text, const PeImage& image, const ImageBytes& names,
+                        uint32_t position) {
     NameEntry nameRva = 0;
-    if (position >= image.exports.names.entries ||
-        !ReadEntry(image.bytes, image.exports.names.first, position, &nameRva)) {
+    if (!ReadEntry(names, names.pBase, position, &nameRva)) {
         text = kNoNameText;
         return;
     }
@@ -53,23 +54,30 @@ void AssignFunctionName(std::u16string& text, const PeImage& image, uint32_t pos
 }  // namespace
 
 void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add) {
+    // The lists as FindExportTable found them: the address table ends at
+    // NumberOfFunctions or at the end of the file; a function has a name only
+    // when both the name and the ordinal table lead into the file.
     const ExportTable& table = image.exports;
-    // The address table ends at NumberOfFunctions or at the end of the file.
+    const ImageBytes functions = EntriesOf(image.bytes, table.functions, sizeof(AddressEntry));
+    const ImageBytes names =
+        table.named ? EntriesOf(image.bytes, table.names, sizeof(NameEntry)) : ImageBytes{};
+    const ImageBytes ordinals =
+        table.named ? EntriesOf(image.bytes, table.ordinals, sizeof(OrdinalEntry)) : ImageBytes{};
+    const uint32_t base = table.base;
     uint64_t slots = table.functions.entries;
     if (slots == 0) return;
     uint64_t indexCount = std::min(slots, kNameableIndexCount);
-    std::vector<uint32_t> firstName = FirstNamePositions(image.bytes, table, indexCount);
+    std::vector<uint32_t> firstName = FirstNamePositions(ordinals, indexCount);
 
     // One row filled anew for each function: its texts keep their room.
     ExportRow row;
-    for (uint32_t i = 0; i < slots; ++i) {
-        AddressEntry rva = 0;
-        ReadEntry(image.bytes, table.functions.first, i, &rva);
+    AddressEntry rva = 0;
+    for (uint32_t i = 0; ReadEntry(functions, functions.pBase, i, &rva); ++i) {
         if (rva == 0) continue;  // an empty slot adds no row
-        AssignHexText(row.texts[0], table.base + i, 4);
+        AssignHexText(row.texts[0], base + i, 4);
         AssignHexText(row.texts[1], rva, 8);
         if (i < indexCount && firstName[i] != kUnnamed)
-            AssignFunctionName(row.texts[2], image, firstName[i]);
+            AssignFunctionName(row.texts[2], image, names, firstName[i]);
         else
             row.texts[2] = kNoNameText;
         add(std::move(row));
