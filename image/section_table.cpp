@@ -33,24 +33,34 @@ SectionRange ReadSectionRange(const ImageBytes& image, const SectionTable& table
     return {header.VirtualAddress, header.SizeOfRawData, header.PointerToRawData};
 }
 
+namespace {
+
+// The first section whose raw data runs past the end of the file, named in
+// its finding. Only a damaged file comes here.
+void NameFirstCutSection(const ImageBytes& image, const SectionTable& table, uint32_t index,
+                         Finding* cut) {
+    pe::IMAGE_SECTION_HEADER header{};
+    ReadEntry(image, table.first, index, &header);
+    cut->section = index;
+    std::memcpy(cut->sectionName, header.Name, sizeof cut->sectionName);
+    cut->pointerToRawData = header.PointerToRawData;
+    cut->sizeOfRawData = header.SizeOfRawData;
+}
+
+}  // namespace
+
 std::vector<SectionRange> ReadSectionRanges(const ImageBytes& image, const SectionTable& table,
                                             Findings* findings) {
     std::vector<SectionRange> ranges;
     ranges.reserve(table.count);
     Finding cut{.code = FindingCode::kSectionDataCut, .fileLength = image.length};
     for (uint32_t i = 0; i < table.count; ++i) {
-        pe::IMAGE_SECTION_HEADER header{};
-        ReadEntry(image, table.first, i, &header);
-        SectionRange range = {header.VirtualAddress, header.SizeOfRawData, header.PointerToRawData};
+        SectionRange range = ReadSectionRange(image, table, i);
         ranges.push_back(range);
-        if (range.sizeOfRawData == 0 ||
-            range.pointerToRawData + range.sizeOfRawData <= image.length)
-            continue;
-        if (cut.sectionsCut++ > 0) continue;
-        cut.section = i;
-        std::memcpy(cut.sectionName, header.Name, sizeof cut.sectionName);
-        cut.pointerToRawData = header.PointerToRawData;
-        cut.sizeOfRawData = header.SizeOfRawData;
+        if (range.sizeOfRawData != 0 && range.pointerToRawData + range.sizeOfRawData > image.length)
+            [[unlikely]] {
+            if (cut.sectionsCut++ == 0) NameFirstCutSection(image, table, i, &cut);
+        }
     }
     if (cut.sectionsCut > 0) RecordFinding(findings, cut);
     return ranges;

@@ -38,7 +38,9 @@ bool IsOrdinal(uint32_t value) {
 }
 
 // Fills every field of `row`, reusing the room its texts already have.
-void FillThunkRow(const PeImage& pe, uint32_t rva, uint32_t value, ThunkRow* row) {
+// Inlined into both walks that fill rows, as it was when one walk did.
+[[gnu::always_inline]] inline void FillThunkRow(const PeImage& pe, uint32_t rva, uint32_t value,
+                                                ThunkRow* row) {
     const ImageBytes& image = pe.bytes;
     row->rva = rva;
     row->value = value;
