@@ -129,12 +129,17 @@ void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathS
 }
 
 // Module row `row` of the import table, found without holding the others;
-// false when there is none, with the number of rows in `count`.
-bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, size_t* count) {
+// false when there is none, with the number of rows in `count`. What the walk
+// over the rows finds goes to `walked`.
+bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, size_t* count,
+                   Findings* walked) {
     *count = 0;
-    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
-        if ((*count)++ == row) *found = module;
-    });
+    ForEachImportModuleRow(
+        image,
+        [&](const ImportModuleRow& module) {
+            if ((*count)++ == row) *found = module;
+        },
+        walked);
     return row < *count;
 }
 
@@ -168,24 +173,25 @@ int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments
         ReportNotes(path, arguments, result, err);
         return kExitDone;
     }
+    Findings walked;
     if (GetImportDescriptors(image) == nullptr) {
-        ReportNotes(path, arguments, {false, FileNotes(image)}, err);
+        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err);
         *failure = Utf8Of(kNoImportTableMessage);
         ReportNote(path, *failure, err);
         return kExitNoModuleRow;
     }
     ImportModuleRow module;
     size_t count = 0;
-    if (!FindModuleRow(image, arguments.moduleRow, &module, &count)) {
-        ReportNotes(path, arguments, {false, FileNotes(image)}, err);
+    if (!FindModuleRow(image, arguments.moduleRow, &module, &count, &walked)) {
+        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err);
         *failure = "no module row " + std::to_string(arguments.moduleRow) +
                    ": the import table has " + std::to_string(count) + " module rows";
         ReportNote(path, *failure, err);
         return kExitNoModuleRow;
     }
     BeginFile(framing, arguments, path, out);
-    DumpResult result = json ? WriteJsonModule(image, module, dumpOut, label)
-                             : WriteTextModule(image, arguments.moduleRow, module, dumpOut);
+    DumpResult result = json ? WriteJsonModule(image, module, walked, dumpOut, label)
+                             : WriteTextModule(image, arguments.moduleRow, module, walked, dumpOut);
     if (arguments.jsonLines) EndJsonLine(line, kExitDone);
     ReportNotes(path, arguments, result, err);
     return kExitDone;
