@@ -69,9 +69,17 @@ struct Finding {
 // Findings in the order the reads meet them, which is the windows' order.
 using Findings = std::vector<Finding>;
 
+// At most one finding of each code comes from one reading of a file.
+constexpr size_t kFindingCodeCount = 8;
+static_assert(static_cast<size_t>(FindingCode::kThunksTruncated) + 1 == kFindingCodeCount);
+
 // Adds `finding` to `findings`, unless that is null (the caller does not ask).
+// The first one makes room for all a file can have, so that a damaged file
+// costs one allocation.
 inline void RecordFinding(Findings* findings, const Finding& finding) {
-    if (findings != nullptr) findings->push_back(finding);
+    if (findings == nullptr) return;
+    if (findings->empty()) findings->reserve(kFindingCodeCount);
+    findings->push_back(finding);
 }
 
 inline bool HasFinding(const Findings& findings, FindingCode code) {
