@@ -16,12 +16,6 @@ ImportTable FindImportTable(const ImageBytes& image, const uint8_t* optionalHead
     return table;
 }
 
-DescriptorEntry ReadImportDescriptor(const ImageBytes& image, const ImportTable& table,
-                                     uint64_t index, pe::IMAGE_IMPORT_DESCRIPTOR* descriptor) {
-    if (!ReadEntry(image, table.descriptors, index, descriptor)) return DescriptorEntry::kCut;
-    return descriptor->FirstThunk == 0 ? DescriptorEntry::kTerminator : DescriptorEntry::kListed;
-}
-
 Finding ImportTableCutFinding(const ImageBytes& image, const ImportTable& table,
                               uint64_t descriptors) {
     return {.code = FindingCode::kImportTableCut,

@@ -32,8 +32,12 @@ enum class DescriptorEntry {
     kTerminator,  // its FirstThunk is 0: the list ended before it
     kCut,         // it does not lie wholly in the file
 };
-DescriptorEntry ReadImportDescriptor(const ImageBytes& image, const ImportTable& table,
-                                     uint64_t index, pe::IMAGE_IMPORT_DESCRIPTOR* descriptor);
+inline DescriptorEntry ReadImportDescriptor(const ImageBytes& image, const ImportTable& table,
+                                            uint64_t index,
+                                            pe::IMAGE_IMPORT_DESCRIPTOR* descriptor) {
+    if (!ReadEntry(image, table.descriptors, index, descriptor)) return DescriptorEntry::kCut;
+    return descriptor->FirstThunk == 0 ? DescriptorEntry::kTerminator : DescriptorEntry::kListed;
+}
 
 // The finding of a list that the end of the file cuts after `descriptors`
 // listed ones.
