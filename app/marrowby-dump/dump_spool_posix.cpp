@@ -70,7 +70,10 @@ bool Spill(DumpSpool& spool) {
 
 bool WriteToSpool(void* to, const char* bytes, size_t count) {
     DumpSpool& spool = *static_cast<DumpSpool*>(to);
-    if (spool.error != 0) return false;
+    if (spool.error != 0) {
+        errno = spool.error;
+        return false;
+    }
     if (spool.memory == nullptr) spool.memory.reset(new char[spool.memoryLimit]);
     if (count > spool.memoryLimit - spool.held) {
         // What memory holds goes first; a piece as large as the memory then
@@ -98,6 +101,7 @@ bool WriteOnce(int fd, struct iovec* pieces, int count) {
     while (count > 0) {
         ssize_t done = writev(fd, pieces, count);
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0) errno = EIO;
         if (done <= 0) return false;
         for (; count > 0 && static_cast<size_t>(done) >= pieces->iov_len; ++pieces, --count)
             done -= static_cast<ssize_t>(pieces->iov_len);
@@ -121,7 +125,8 @@ int CommitWhole(DumpSpool& spool, ByteTarget& out) {
     if (out.descriptor >= 0) {
         struct iovec pieces[2] = {{spilled, spool.spilled}, {spool.memory.get(), spool.held}};
         int first = spool.spilled > 0 ? 0 : 1;
-        if (!out.failed && !WriteOnce(out.descriptor, pieces + first, 2 - first)) out.failed = true;
+        if (!out.failed && !WriteOnce(out.descriptor, pieces + first, 2 - first))
+            SetWriteFailed(out, errno);
     } else {
         WriteBytes(out, static_cast<const char*>(spilled), spool.spilled);
         WriteBytes(out, spool.memory.get(), spool.held);

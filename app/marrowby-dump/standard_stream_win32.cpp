@@ -1,8 +1,27 @@
 #include "standard_stream_win32.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
+
+// Why the last write failed, as the errno value that says the same
+// (ByteTarget::error): a full disk and a closed pipe are told apart.
+bool FailWithLastError() {
+    switch (GetLastError()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            errno = EPIPE;
+            break;
+        default:
+            errno = EIO;
+    }
+    return false;
+}
 
 // WriteConsoleW takes at most this many units at a time on older Windows,
 // whose consoles share one small buffer with the program.
@@ -18,9 +37,12 @@ bool WriteUnits(HANDLE console, const std::u16string& units) {
             --count;
         DWORD written = 0;
         if (!WriteConsoleW(console, units.data() + at, static_cast<DWORD>(count), &written,
-                           nullptr) ||
-            written == 0)
+                           nullptr))
+            return FailWithLastError();
+        if (written == 0) {
+            errno = EIO;
             return false;
+        }
         at += written;
     }
     return true;
@@ -39,7 +61,11 @@ bool WriteToFile(void* to, const char* bytes, size_t count) {
     while (count > 0) {
         DWORD piece = static_cast<DWORD>(std::min<size_t>(count, 0x7FFFFFFF));
         DWORD written = 0;
-        if (!WriteFile(handle, bytes, piece, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(handle, bytes, piece, &written, nullptr)) return FailWithLastError();
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
         bytes += written;
         count -= written;
     }
