@@ -5,6 +5,8 @@
 #include <ostream>
 
 #ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -66,6 +68,19 @@ bool WriteToDescriptor(void* to, const char* bytes, size_t count) {
     return true;
 }
 
+// A regular file, or a socket whose reader gets each write as one message
+// (SOCK_SEQPACKET, SOCK_DGRAM). A pipe keeps only PIPE_BUF bytes whole, a
+// stream socket nothing.
+bool KeepsWritesWhole(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return false;
+    if (S_ISREG(status.st_mode)) return true;
+    if (!S_ISSOCK(status.st_mode)) return false;
+    int type = 0;
+    socklen_t size = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type != SOCK_STREAM;
+}
+
 bool ReadAllFromDescriptor(void* from, std::vector<uint8_t>* bytes) {
     int fd = DescriptorOf(from);
     uint8_t buffer[1 << 16];
@@ -107,6 +122,7 @@ ByteTarget DescriptorTarget(int fd) {
     target.write = WriteToDescriptor;
     target.to = PointerOf(fd);
     target.descriptor = fd;
+    target.keepsWritesWhole = KeepsWritesWhole(fd);
     return target;
 }
 

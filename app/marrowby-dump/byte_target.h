@@ -21,9 +21,14 @@ struct ByteTarget {
     // Why the first failed write failed (an errno value: ENOSPC, EPIPE, ...),
     // for the message that reports it; EIO when the target gave no reason.
     int error = 0;
-    // The file descriptor written to, when the target is one (a dump held
-    // back in pieces then goes to it in one write), else -1.
+    // The file descriptor written to, when the target is one, else -1.
     int descriptor = -1;
+    // Whether the output keeps each write whole for whoever reads it: a
+    // regular file, which other processes may be appending to, or a socket
+    // that keeps messages. There each file's dump goes out in one write.
+    // Elsewhere (a pipe, a terminal, /dev/null) one write gains nothing, and
+    // a long dump goes out in pieces of a bounded size.
+    bool keepsWritesWhole = false;
     // Hands on what the target buffers (a stream), or null when it keeps
     // nothing back: each line of --jsonl is out as soon as its file is done.
     // False on a failure, with the reason in errno.
@@ -62,7 +67,7 @@ ByteTarget StringTarget(std::string& into);
 ByteSource StreamSource(std::istream& in);
 
 #ifndef _WIN32
-// The open file descriptor `fd`.
+// The open file descriptor `fd`, and whether it keeps writes whole.
 ByteTarget DescriptorTarget(int fd);
 ByteSource DescriptorSource(int fd);
 #endif

@@ -63,6 +63,9 @@ ByteTarget StandardStreamTarget(StandardStream& stream) {
     ByteTarget target;
     target.write = WriteToFile;
     target.to = &stream;
+    // A file on disk, which other processes may be writing too; a pipe
+    // keeps nothing whole.
+    target.keepsWritesWhole = GetFileType(stream.handle) == FILE_TYPE_DISK;
     return target;
 }
 
