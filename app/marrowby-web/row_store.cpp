@@ -4,14 +4,19 @@
 
 namespace {
 
-// Most texts are ASCII (hex numbers, most names): their units are their bytes.
+// Most texts are ASCII (hex numbers, most names): their units are their
+// bytes, written in place.
 void AppendUtf8(std::string& to, const std::u16string& text) {
+    size_t start = to.size();
+    to.resize(start + text.size());
+    char* at = to.data() + start;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] >= 0x80) {
+            to.resize(start + i);
             to += Utf8Of(text.substr(i));
             return;
         }
-        to += static_cast<char>(text[i]);
+        at[i] = static_cast<char>(text[i]);
     }
 }
 
