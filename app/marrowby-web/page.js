@@ -273,7 +273,7 @@ function cellsPart(windowIndex, blockIndex, partIndex, part) {
     grid.append(element("span", "heading", ""));
     for (const column of part.columns) grid.append(element("span", "heading", column.heading));
     const size = marrowby.listSize(windowIndex, blockIndex, partIndex, 0);
-    const rows = marrowby.rows(windowIndex, blockIndex, partIndex, 0, 0, size.count);
+    const rows = rowsOf(windowIndex, blockIndex, partIndex, 0, 0, size.count);
     const labels = part.labelled ? marrowby.rowLabels(windowIndex, blockIndex, partIndex) : [];
     rows.forEach((texts, row) => {
         grid.append(element("span", "label", labels[row] ?? ""));
@@ -288,6 +288,29 @@ function cellsPart(windowIndex, blockIndex, partIndex, part) {
     return grid;
 }
 
+// Rows `first` to `first + count - 1` of a list (those it has), each an
+// array of its texts. The module hands them as one UTF-8 text and the length
+// of each cell in UTF-16 units: one decoding, then a slice per cell.
+const utf8 = new TextDecoder("utf-8", { ignoreBOM: true });
+function rowsOf(w, b, p, owner, first, count) {
+    const range = marrowby.rowTexts(w, b, p, owner, first, count);
+    const text = utf8.decode(range.text);
+    const units = range.units;
+    const columns = described.windows[w].blocks[b].parts[p].columns.length;
+    const rows = [];
+    let at = 0;
+    for (let cell = 0; cell < units.length; cell += columns) {
+        const row = new Array(columns);
+        for (let column = 0; column < columns; ++column) {
+            const end = at + units[cell + column];
+            row[column] = text.slice(at, end);
+            at = end;
+        }
+        rows.push(row);
+    }
+    return rows;
+}
+
 // The rows of a list, or of the list of row `owner` of the list before it.
 function listSource(windowIndex, blockIndex, partIndex, owner) {
     const size = marrowby.listSize(windowIndex, blockIndex, partIndex, owner);
@@ -295,7 +318,7 @@ function listSource(windowIndex, blockIndex, partIndex, owner) {
         count: size.count,
         leftOut: size.leftOut,
         note: size.note,
-        rows: (first, count) => marrowby.rows(windowIndex, blockIndex, partIndex, owner, first, count),
+        rows: (first, count) => rowsOf(windowIndex, blockIndex, partIndex, owner, first, count),
     };
 }
 
@@ -588,7 +611,7 @@ async function start() {
         shown: (w, b) => marrowby.shown(w, b),
         fields: (w, b, p) => marrowby.fields(w, b, p),
         listSize: (w, b, p, owner) => marrowby.listSize(w, b, p, owner),
-        rows: (w, b, p, owner, first, count) => marrowby.rows(w, b, p, owner, first, count),
+        rows: rowsOf,
         rowLabels: (w, b, p) => marrowby.rowLabels(w, b, p),
         notes: () => marrowby.notes(),
         loadFile,

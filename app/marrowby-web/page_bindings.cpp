@@ -5,7 +5,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,9 +24,6 @@ namespace {
 // Names are read in the ANSI code page of the Chinese Windows the program's
 // texts are written for (GBK), as the program shows them there.
 constexpr uint32_t kPageCodePage = 936;
-
-// At most this many rows in one answer: the page asks for the few it shows.
-constexpr int kMostRowsAsked = 100000;
 
 val Text(const char16_t* text) {
     return text == nullptr ? val::null() : val(Utf8Of(text));
@@ -197,21 +193,19 @@ val ListSize(int window, int block, int part, int ownerRow) {
     return size;
 }
 
-// Rows `first` to `first + count - 1` of a list (those it has), each an
-// array of its texts in its columns' order.
-val Rows(int window, int block, int part, int ownerRow, int first, int count) {
-    val rows = val::array();
+// Rows `first` to `first + count - 1` of a list (those it has), as the
+// store keeps them: "text", their UTF-8 bytes, and "units", the length of
+// each cell in UTF-16 units, row by row (page.js cuts the decoded text by
+// them). Both are views of the module's memory, to be read at once.
+val RowTexts(int window, int block, int part, int ownerRow, int first, int count) {
+    val range = val::object();
     const RowStore* list = ListAt(window, block, part, ownerRow);
-    if (list == nullptr || first < 0 || count <= 0) return rows;
-    size_t end = static_cast<size_t>(first) + static_cast<size_t>(std::min(count, kMostRowsAsked));
-    end = std::min(end, RowCount(*list));
-    for (size_t row = static_cast<size_t>(first); row < end; ++row) {
-        val texts = val::array();
-        for (size_t column = 0; column < list->columnCount; ++column)
-            texts.call<void>("push", val(std::string(CellText(*list, row, column))));
-        rows.call<void>("push", texts);
-    }
-    return rows;
+    RowRange rows;
+    if (list != nullptr && first >= 0 && count > 0)
+        rows = RowsOf(*list, static_cast<size_t>(first), static_cast<size_t>(count));
+    range.set("text", val(emscripten::typed_memory_view(rows.textBytes, rows.text)));
+    range.set("units", val(emscripten::typed_memory_view(rows.cellCount, rows.cellUnits)));
+    return range;
 }
 
 // The label of each row of a labelled list, for the rows it has.
@@ -253,7 +247,7 @@ EMSCRIPTEN_BINDINGS(marrowby_page) {
     emscripten::function("shown", &Shown);
     emscripten::function("fields", &Fields);
     emscripten::function("listSize", &ListSize);
-    emscripten::function("rows", &Rows);
+    emscripten::function("rowTexts", &RowTexts);
     emscripten::function("rowLabels", &RowLabels);
     emscripten::function("notes", &Notes);
 }

@@ -1,11 +1,15 @@
 #include "row_store.h"
 
+#include <algorithm>
+
 #include "views/hex_text.h"
 
 namespace {
 
 // Most texts are ASCII (hex numbers, most names): their units are their
-// bytes, written in place.
+// bytes, written in place. Utf8Of gives every unit sequence as many units
+// again when decoded (a lone surrogate becomes U+FFFD), so the units counted
+// here are those the page decodes.
 void AppendUtf8(std::string& to, const std::u16string& text) {
     size_t start = to.size();
     to.resize(start + text.size());
@@ -21,30 +25,36 @@ void AppendUtf8(std::string& to, const std::u16string& text) {
 }
 
 size_t BytesHeld(const RowStore& store) {
-    return store.text.size() + store.cellEnds.size() * sizeof(uint32_t);
+    return store.text.size() + (store.rowEnds.size() + store.cellUnits.size()) * sizeof(uint32_t);
 }
 
 }  // namespace
 
 void AppendRow(RowStore& store, const TextRow& row) {
     // A row takes at most a few hundred bytes (names are cut to their fields),
-    // so the store stays well below what 32-bit ends can mark.
+    // so a full store stays well below what 32-bit ends can mark.
     if (BytesHeld(store) >= kRowStoreBytes) {
         ++store.rowsLeftOut;
         return;
     }
     for (size_t i = 0; i < store.columnCount; ++i) {
-        if (i < row.count) AppendUtf8(store.text, row.texts[i]);
-        store.cellEnds.push_back(static_cast<uint32_t>(store.text.size()));
+        static const std::u16string kEmpty;
+        const std::u16string& text = i < row.count ? row.texts[i] : kEmpty;
+        AppendUtf8(store.text, text);
+        store.cellUnits.push_back(static_cast<uint32_t>(text.size()));
     }
+    store.rowEnds.push_back(static_cast<uint32_t>(store.text.size()));
 }
 
 size_t RowCount(const RowStore& store) {
-    return store.columnCount == 0 ? 0 : store.cellEnds.size() / store.columnCount;
+    return store.rowEnds.size();
 }
 
-std::string_view CellText(const RowStore& store, size_t row, size_t column) {
-    size_t cell = row * store.columnCount + column;
-    size_t begin = cell == 0 ? 0 : store.cellEnds[cell - 1];
-    return std::string_view(store.text).substr(begin, store.cellEnds[cell] - begin);
+RowRange RowsOf(const RowStore& store, size_t first, size_t count) {
+    size_t rows = RowCount(store);
+    if (first >= rows) return {};
+    size_t end = first + std::min(count, rows - first);
+    size_t begin = first == 0 ? 0 : store.rowEnds[first - 1];
+    return {store.text.data() + begin, store.rowEnds[end - 1] - begin,
+            store.cellUnits.data() + first * store.columnCount, (end - first) * store.columnCount};
 }

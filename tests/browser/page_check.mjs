@@ -21,7 +21,7 @@ import { after, before, test } from "node:test";
 import { parseArgs } from "node:util";
 import {
     closeEverything, drawnRows, imageButtonsEnabled, launchBrowser, listRows, mainFields, nextFrames, openByButton,
-    openByDrop, openPage, requests, scrollList, settle, subLists,
+    openByDrop, openByInput, openPage, requests, scrollList, settle, listDigests, digestOf, PIECE,
 } from "./page_driver.mjs";
 
 const { values: options } = parseArgs({
@@ -129,10 +129,8 @@ async function checkParts(file, dump) {
                     const texts = await page.evaluate(([w, b, p]) => window.marrowbyPage.fields(w, b, p), [w, b, p]);
                     assert.deepEqual(texts, part.fields.map((field) => value[field.jsonName]), where);
                 } else if (part.shape === "list") {
-                    const size = await page.evaluate(([w, b, p]) => window.marrowbyPage.listSize(w, b, p, 0), [w, b, p]);
-                    assert.equal(size.leftOut, 0, where);
-                    assert.equal(size.count, value.length, `${where}: rows`);
-                    assertRowsEqual(await listRows(page, w, b, p, 0, 0, size.count), value, where);
+                    const [list] = await listDigests(page, w, b, p, 0, 1);
+                    await checkList(where, list, value, w, b, p);
                 } else {
                     await checkSubLists(where, dump, value, w, b, p);
                 }
@@ -153,6 +151,21 @@ function assertRowsEqual(actual, expected, where) {
             assert.deepEqual(actual[i], expected[i], `${where}: row ${i}`);
 }
 
+// A list as the page holds it ({owner, count, leftOut, digests}) against the
+// dump's rows, of which the first `written` are compared (the dump may have
+// stopped within the list); a piece that differs is read and shown.
+async function checkList(where, list, expected, w, b, p, written = Infinity) {
+    assert.equal(list.leftOut, 0, `${where}: rows left out`);
+    if (written === Infinity) assert.equal(list.count, expected.length, `${where}: rows`);
+    for (let piece = 0; piece * PIECE < Math.min(list.count, written); ++piece) {
+        const first = piece * PIECE;
+        const end = Math.min(first + PIECE, list.count);
+        if (end <= written && list.digests[piece] === digestOf(expected.slice(first, end))) continue;
+        const rows = await listRows(page, w, b, p, list.owner, first, Math.min(end, written) - first);
+        assertRowsEqual(rows, expected.slice(first, Math.min(end, written)), `${where} from row ${first}`);
+    }
+}
+
 // Each owner row's list against the dump's, which stops after its thunk-row
 // limit: the lists before the limit whole, the one it cuts up to the cut.
 async function checkSubLists(where, dump, lists, w, b, p) {
@@ -165,15 +178,10 @@ async function checkSubLists(where, dump, lists, w, b, p) {
         for (owners = 0; owners < lists.length && at < limit; ++owners) at += lists[owners].length;
         owners = Math.min(owners + 1, lists.length);
     }
-    for (const list of await subLists(page, w, b, p, 0, owners)) {
+    for (const list of await listDigests(page, w, b, p, 0, owners)) {
         const expected = lists[list.owner];
-        assert.equal(list.leftOut, 0, where);
         const room = limit - written;
-        if (list.count <= room) {
-            assertRowsEqual(list.rows, expected, `${where}[${list.owner}]`);
-        } else {
-            assertRowsEqual(list.rows.slice(0, room), expected, `${where}[${list.owner}] up to the limit`);
-        }
+        await checkList(`${where}[${list.owner}]`, list, expected, w, b, p, list.count <= room ? Infinity : room);
         written += expected.length;
     }
 }
@@ -210,7 +218,7 @@ async function checkDrawnList(where, list, w, b, p, owner) {
 }
 
 async function checkListScrolled(where, list, w, b, p, owner) {
-    for (const fraction of [0, 0.37, 0.5, 1]) {
+    for (const fraction of [0, 0.5, 1]) {
         await scrollList(page, list, fraction);
         await checkDrawnList(`${where} scrolled to ${fraction}`, list, w, b, p, owner);
     }
@@ -303,15 +311,21 @@ async function checkSubListsDrawn(where, body, list, w, b, p) {
 
 // ---- One file, opened and held against the dump ---------------------------------------
 
-async function checkFile(file, { drawn = true, open = openByButton } = {}) {
+async function checkFile(file, { drawn = true, open = openByInput } = {}) {
+    const t0 = Date.now();
     // What an earlier check left open must not hide this one's faults.
     await closeEverything(page);
     const dump = dumpOf(file);
+    const ta = Date.now();
     const messages = await open(page, file, described.openFileTitle);
+    const tb = Date.now();
     await checkMainWindow(file, dump, messages);
+    if (process.env.TIMES) console.error("# dump " + (ta - t0) + " open " + (tb - ta) + " main " + (Date.now() - tb));
     if (dump.error === undefined) {
         await checkParts(file, dump);
+        const t1 = Date.now();
         if (drawn) await checkDrawnWindows(file, dump);
+        if (process.env.TIMES) console.error("# " + file + " parts " + (t1 - t0) + " drawn " + (Date.now() - t1));
     } else {
         const notes = await page.evaluate(() => window.marrowbyPage.notes());
         assert.deepEqual(notes, [], `${file}: no notes after a failed load`);

@@ -1,6 +1,7 @@
 // How the checks drive marrowby.html in Debian's chromium, headless, from
 // file://: open a file by the page's button or by a drop, answer its message
 // boxes, read what it shows, and record every request any page makes.
+import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { basename } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -41,23 +42,27 @@ export async function openPage(browser, pagePath, viewport = { width: 1280, heig
 // captions in order.
 export async function settle(page, { timeout = 120000 } = {}) {
     const messages = [];
-    const end = Date.now() + timeout;
     for (;;) {
-        const box = await page.$("dialog.message[open]");
-        if (box) {
-            messages.push({
-                text: await box.$eval(".message-text", (node) => node.textContent),
-                caption: await box.$eval(".title-bar h2", (node) => node.textContent),
-            });
-            await box.$eval(".buttons button", (node) => node.click());
-            await page.waitForFunction((node) => !node.isConnected, box);
-            continue;
-        }
-        const state = await page.evaluate(() => document.body.dataset.state);
-        if (state === "ready") return messages;
-        if (Date.now() > end) throw new Error("the page did not settle in " + timeout + " ms");
-        await page.waitForTimeout(10);
+        const shown = await page.waitForFunction(
+            () => document.querySelector("dialog.message[open]") ??
+                (document.body.dataset.state === "ready" ? "ready" : null),
+            null, { timeout });
+        const message = await shown.evaluate((box) => {
+            if (box === "ready") return null;
+            const text = box.querySelector(".message-text").textContent;
+            const caption = box.querySelector(".title-bar h2").textContent;
+            box.querySelector(".buttons button").click();
+            return { text, caption };
+        });
+        if (message === null) return messages;
+        messages.push(message);
     }
+}
+
+// Opens `path` through the file input that the "打开文件" button opens.
+export async function openByInput(page, path) {
+    await page.setInputFiles("#file-input", path);
+    return settle(page);
 }
 
 // Opens `path` through the "打开文件" button and the browser's file chooser.
@@ -108,32 +113,49 @@ export async function listRows(page, w, b, p, owner, first, count) {
     const rows = [];
     const piece = 50000;
     for (let at = first; at < first + count; at += piece) {
-        const part = await page.evaluate(
-            ([w, b, p, owner, at, n]) => window.marrowbyPage.rows(w, b, p, owner, at, n),
-            [w, b, p, owner, at, Math.min(piece, first + count - at)]);
+        // As one JSON text: a string crosses to the checks far faster than
+        // the arrays themselves.
+        const part = JSON.parse(await page.evaluate(
+            ([w, b, p, owner, at, n]) => JSON.stringify(window.marrowbyPage.rows(w, b, p, owner, at, n)),
+            [w, b, p, owner, at, Math.min(piece, first + count - at)]));
         rows.push(...part);
         if (part.length === 0) break;
     }
     return rows;
 }
 
-// The whole lists of owner rows `from` .. `to - 1`, read in the page in
-// pieces of about `most` rows: [{owner, rows}].
-export async function subLists(page, w, b, p, from, to, most = 100000) {
+// Lists are held against the dump piece by piece through the SHA-256 of
+// each piece's JSON text, computed in the page and here alike: the rows
+// themselves cross over only where a piece differs.
+export const PIECE = 50000;
+
+export function digestOf(rows) {
+    return createHash("sha256").update(JSON.stringify(rows)).digest("hex");
+}
+
+// The size of owner rows' lists (`owners`, or list 0 of a plain list) and the
+// digests of their pieces: [{owner, count, leftOut, digests}], read in the
+// page in batches of about `most` rows.
+export async function listDigests(page, w, b, p, from, to, most = 200000) {
     const lists = [];
     let owner = from;
     while (owner < to) {
-        const part = await page.evaluate(([w, b, p, owner, to, most]) => {
+        const part = await page.evaluate(async ([w, b, p, owner, to, most, piece]) => {
+            const hex = (buffer) => [...new Uint8Array(buffer)].map((x) => x.toString(16).padStart(2, "0")).join("");
             const lists = [];
             let taken = 0;
             for (; owner < to && (taken === 0 || taken < most); ++owner) {
                 const size = window.marrowbyPage.listSize(w, b, p, owner);
-                const rows = window.marrowbyPage.rows(w, b, p, owner, 0, size.count);
-                taken += rows.length + 1;
-                lists.push({ owner, rows, count: size.count, leftOut: size.leftOut });
+                const digests = [];
+                for (let at = 0; at < size.count; at += piece) {
+                    const json = JSON.stringify(window.marrowbyPage.rows(w, b, p, owner, at, piece));
+                    digests.push(hex(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(json))));
+                }
+                taken += size.count + 1;
+                lists.push({ owner, count: size.count, leftOut: size.leftOut, digests });
             }
             return lists;
-        }, [w, b, p, owner, to, most]);
+        }, [w, b, p, owner, to, most, PIECE]);
         lists.push(...part);
         owner = part[part.length - 1].owner + 1;
     }
@@ -154,7 +176,9 @@ export async function drawnRows(list) {
                 })),
             scrollTop: scroller.scrollTop,
             viewHeight: scroller.clientHeight,
-            selected: [...root.querySelectorAll(".rows .row.selected")].map((row) => Number(row.dataset.row)),
+            selected: [...root.querySelectorAll(".rows .row.selected")]
+                .filter((row) => !row.hidden)
+                .map((row) => Number(row.dataset.row)),
         };
     });
 }
