@@ -615,6 +615,8 @@ async function start() {
         rowLabels: (w, b, p) => marrowby.rowLabels(w, b, p),
         notes: () => marrowby.notes(),
         loadFile,
+        // The module's memory: the file's bytes, the lists kept, the rest.
+        memoryBytes: () => marrowby.HEAPU8.length,
     };
     document.body.dataset.state = "ready";
 }

@@ -478,7 +478,7 @@ if (options.quick) {
     test("a picture of the page for the guides", async () => {
         assert.ok(options.pictures, "--pictures is needed");
         const file = realFiles().find((f) => /libssp-0\.dll$/.test(f)) ?? realFiles()[0];
-        const shot = await openPage(browser, options.page, { width: 1000, height: 640 });
+        const shot = await openPage(browser, options.page, { width: 1200, height: 720 });
         await openByButton(shot, file, described.openFileTitle);
         const importWindow = described.windows.find((w) => w.blocks.some((b) => b.parts.some((p) => p.shape === "subLists")));
         const directory = described.windows.find((w) => w.templateId === importWindow.openerTemplateId);
@@ -560,7 +560,7 @@ test("no request leaves the page; its policy refuses every connection", async ()
     // Chromium names some refused loads before refusing them; none got through.
     for (const { url, request } of requests.slice(seen)) {
         const failure = request.failure();
-        assert.ok(failure && /BLOCKED_BY_CSP|blocked/i.test(failure.errorText),
+        assert.ok(failure && /csp/i.test(failure.errorText),
                   `${url} was not refused by the policy: ${failure && failure.errorText}`);
     }
 });

@@ -75,7 +75,7 @@ export async function openByButton(page, path, openFileTitle) {
 
 // Drops `path` on the page as a file manager would: dragenter, dragover and
 // drop, with the file in the DataTransfer.
-export async function openByDrop(page, path, target = "#desk") {
+export async function openByDrop(page, path) {
     const bytes = readFileSync(path).toString("base64");
     const transfer = await page.evaluateHandle(
         ({ bytes, name }) => {
@@ -88,7 +88,7 @@ export async function openByDrop(page, path, target = "#desk") {
         },
         { bytes, name: basename(path) });
     for (const type of ["dragenter", "dragover", "drop"])
-        await page.dispatchEvent(target, type, { dataTransfer: transfer });
+        await page.dispatchEvent("#desk", type, { dataTransfer: transfer });
     return settle(page);
 }
 
