@@ -29,7 +29,7 @@ endforeach()
 # The pictures the guides show, from docs/ (the README shows them too).
 set(MARROWBY_GUIDES guide-en.html guide-zh.html)
 set(MARROWBY_GUIDE_PICTURES
-    about-box.png data-directory-window.png export-window.png import-window.png
+    about-box.png browser-page.png data-directory-window.png export-window.png import-window.png
     invalid-pe-message.png main-window.png main-window-64-bit.png open-file-dialog.png
     section-window.png)
 list(TRANSFORM MARROWBY_GUIDES PREPEND ${PROJECT_SOURCE_DIR}/docs/guide/ OUTPUT_VARIABLE guide_files)

@@ -54,6 +54,10 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 page=$PWD/build/web/app/marrowby-web/marrowby.html
 echo "page: $page ($(stat -c %s "$page") bytes)"
+# The README's command, as on a machine without a display: the page loads in
+# headless chromium and the script says where it is.
+env -u DISPLAY bash scripts/run.sh --web | tee "$work/run.txt"
+grep -qxF "headless chromium loaded the page: $page" "$work/run.txt"
 
 build/native/tools/bench/marrowby_make_bench_files "$work/bench" >/dev/null
 build/native/tests/sweep/marrowby_make_seeds "$work/seeds" >/dev/null
