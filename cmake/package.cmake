@@ -10,8 +10,8 @@
 # (the windows in a browser, built by the web preset: MARROWBY_WEB_PAGE), the
 # user's guide in Chinese and in English (docs/guide/, hand-written HTML that
 # opens with a double-click) with its pictures in pictures/, LICENSE, and
-# SHA256SUMS (the SHA-256 of every other file). The developers' README stays in the
-# repository. tests/release/zip_guide_check.py checks what a zip holds.
+# SHA256SUMS (the SHA-256 of every other file). The developers' README stays
+# in the repository. tests/release/zip_guide_check.py checks what a zip holds.
 if(NOT WIN32)
     return()
 endif()

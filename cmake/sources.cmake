@@ -51,7 +51,7 @@ function(marrowby_owned_here path out)
         set(native OFF)
     endif()
     # The platform: Win32 files, and the programs only one platform builds.
-    if(path MATCHES "_win32\\.(cpp|h)$" OR path MATCHES "^app/"
+    if(path MATCHES "_win32\\.(cpp|h)$" OR path MATCHES "^app/marrowby/"
        OR path MATCHES "${MARROWBY_WINDOW_FILES}"
        OR path MATCHES "^(tests/windows|tests/release|tools/art)/"
        OR path MATCHES "^tools/bench/windows_")
@@ -132,13 +132,14 @@ function(marrowby_check_every_source_built)
     endif()
 endfunction()
 
-# Stops configuring when a program of tools/ links GoogleTest, directly or
-# through a library: what people run carries no test framework.
+# Stops configuring when a shipped program (app/) or a program of tools/ links
+# GoogleTest, directly or through a library: what people run carries no test
+# framework.
 function(marrowby_check_tools_without_gtest)
     marrowby_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
         get_target_property(target_dir ${target} SOURCE_DIR)
-        if(NOT target_dir MATCHES "^${PROJECT_SOURCE_DIR}/tools/")
+        if(NOT target_dir MATCHES "^${PROJECT_SOURCE_DIR}/(app|tools)/")
             continue()
         endif()
         get_target_property(pending ${target} LINK_LIBRARIES)

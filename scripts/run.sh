@@ -64,7 +64,7 @@ targets=(marrowby)
 cmake --build --preset windows --target "${targets[@]}" -j "$(nproc)"
 
 root=$PWD
-program=$root/build/windows/marrowby.exe
+program=$root/build/windows/app/marrowby/marrowby.exe
 export WINEPREFIX=$root/build/windows/wineprefix
 
 # Wine takes the ANSI code page (936) and the language of its own dialogs (the

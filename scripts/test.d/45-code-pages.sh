@@ -35,8 +35,8 @@ bash cmake/wine-prefix.sh setup "$prefix"
 trap 'rm -f "$made" "$log"; bash cmake/wine-prefix.sh teardown "$prefix"' EXIT
 same=0
 for codePage in $(sed -n 's/^recorded //p' "$log"); do
-    native=$(build/native/tools/dump/marrowby-dump --json --codepage "$codePage" "$dll" | md5sum)
-    windows=$(WINEPREFIX=$prefix cmake/wine-run.sh build/windows/tools/dump/marrowby-dump.exe \
+    native=$(build/native/app/marrowby-dump/marrowby-dump --json --codepage "$codePage" "$dll" | md5sum)
+    windows=$(WINEPREFIX=$prefix cmake/wine-run.sh build/windows/app/marrowby-dump/marrowby-dump.exe \
         --json --codepage "$codePage" "Z:$dll" | md5sum)
     if [ "$native" != "$windows" ]; then
         echo "code page $codePage: marrowby-dump and marrowby-dump.exe differ on $dll" >&2

@@ -5,7 +5,7 @@
 # uses the native build of scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-dump=build/native/tools/dump/marrowby-dump
+dump=build/native/app/marrowby-dump/marrowby-dump
 if [ ! -x "$dump" ]; then
     echo "$dump is missing: run the native build first" >&2
     exit 1

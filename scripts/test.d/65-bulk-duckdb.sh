@@ -7,7 +7,7 @@
 # uses the native build of scripts/test.sh, or the dump named by MARROWBY_DUMP.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-dump=$(realpath -m "${MARROWBY_DUMP:-build/native/tools/dump/marrowby-dump}")
+dump=$(realpath -m "${MARROWBY_DUMP:-build/native/app/marrowby-dump/marrowby-dump}")
 if [ ! -x "$dump" ]; then
     echo "$dump is missing: run the native build first" >&2
     exit 1

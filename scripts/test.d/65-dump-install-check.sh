@@ -46,7 +46,7 @@ dll=$(ls /usr/lib/x86_64-linux-gnu/wine/i386-windows/zlib1.dll /usr/i686-w64-min
     2>/dev/null | head -n 1)
 "$program" --jsonl "$dll" | grep -q '^{"file":.*"status":0}$'
 printf 'built %s bytes, installed stripped %s bytes\n' \
-    "$(stat -c %s "$work/build/tools/dump/marrowby-dump")" "$(stat -c %s "$program")"
+    "$(stat -c %s "$work/build/app/marrowby-dump/marrowby-dump")" "$(stat -c %s "$program")"
 
 # The page renders without a warning and documents every option.
 page="$work/prefix/share/man/man1/marrowby-dump.1"

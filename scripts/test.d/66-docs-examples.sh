@@ -14,7 +14,7 @@ command -v jq >/dev/null || ensure_packages jq
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
     ensure_packages nodejs npm
 fi
-dump=$(realpath -m "${MARROWBY_DUMP:-build/native/tools/dump/marrowby-dump}")
+dump=$(realpath -m "${MARROWBY_DUMP:-build/native/app/marrowby-dump/marrowby-dump}")
 fixtures=$(realpath -m build/native/tests/dump/make_dump_fixtures)
 for program in "$dump" "$fixtures"; do
     if [ ! -x "$program" ]; then

@@ -9,7 +9,7 @@
 # MARROWBY_DUMP_EXE.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-dump=$(realpath -m "${MARROWBY_DUMP:-build/native/tools/dump/marrowby-dump}")
+dump=$(realpath -m "${MARROWBY_DUMP:-build/native/app/marrowby-dump/marrowby-dump}")
 runs=${MARROWBY_PARALLEL_RUNS:-20}
 folder=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 if ! compgen -G "$folder/*.dll" >/dev/null; then
@@ -79,7 +79,7 @@ if [ "$objects" != "$count" ] || [ "$bad" != 0 ]; then failed=1; fi
 # each), 5 runs, each line valid JSON and one per file. Wine writes with
 # write(2) at the shared file position, as Windows writes at a shared
 # handle's; the program's part is one WriteFile for each line.
-program=$(realpath -m "${MARROWBY_DUMP_EXE:-build/windows/tools/dump/marrowby-dump.exe}")
+program=$(realpath -m "${MARROWBY_DUMP_EXE:-build/windows/app/marrowby-dump/marrowby-dump.exe}")
 if [ -f "$program" ]; then
     python3 - "$work/all.jsonl" >"$work/long" <<'PY'
 import json, sys

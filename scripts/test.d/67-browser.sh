@@ -32,7 +32,7 @@ fi
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target marrowby-dump marrowby_make_bench_files marrowby_make_seeds
-dump=$PWD/build/native/tools/dump/marrowby-dump
+dump=$PWD/build/native/app/marrowby-dump/marrowby-dump
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

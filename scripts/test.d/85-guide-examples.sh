@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 source scripts/packages.sh
 ensure_packages wine wine64 python3-pefile g++-mingw-w64-i686
 
-dump=build/windows/tools/dump/marrowby-dump.exe
+dump=build/windows/app/marrowby-dump/marrowby-dump.exe
 if [ ! -f "$dump" ]; then
     cmake --preset windows >/dev/null
     cmake --build --preset windows --target marrowby-dump -j "$(nproc)"

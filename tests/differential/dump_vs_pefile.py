@@ -2,7 +2,7 @@
 """Compares the JSON of marrowby-dump with python3-pefile's independent reading
 of every PE file found on this machine.
 
-    dump_vs_pefile.py --dump build/native/tools/dump/marrowby-dump [PATH...]
+    dump_vs_pefile.py --dump build/native/app/marrowby-dump/marrowby-dump [PATH...]
 
 PATHs are files or folders searched for files that start with "MZ"; without
 any, the usual places of Wine, MinGW, pyenv, Google Cloud SDK and /usr/share

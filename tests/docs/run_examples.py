@@ -257,7 +257,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--dump", required=True, help="the marrowby-dump to run")
     parser.add_argument("--fixtures", required=True, help="the built make_dump_fixtures")
-    parser.add_argument("--manual", default=os.path.join(ROOT, "tools/dump/marrowby-dump.1"))
+    parser.add_argument("--manual", default=os.path.join(ROOT, "app/marrowby-dump/marrowby-dump.1"))
     parser.add_argument("docs", nargs="*",
                         default=[os.path.join(ROOT, "docs/dump.md"), os.path.join(ROOT, "docs/bulk.md")])
     args = parser.parse_args()

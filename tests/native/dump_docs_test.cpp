@@ -35,7 +35,7 @@ bool ManPageNamesInBold(const std::string& page, const std::string& member) {
 
 TEST(DumpDocs, DumpMdAndTheManPageNameEveryBlocksJsonMember) {
     const std::string dumpMd = SourceFile("docs/dump.md");
-    const std::string manPage = SourceFile("tools/dump/marrowby-dump.1");
+    const std::string manPage = SourceFile("app/marrowby-dump/marrowby-dump.1");
     ASSERT_FALSE(dumpMd.empty()) << "docs/dump.md not found under " << MARROWBY_SOURCE_DIR;
     ASSERT_FALSE(manPage.empty()) << "the man page not found under " << MARROWBY_SOURCE_DIR;
     size_t checked = 0;
@@ -46,7 +46,7 @@ TEST(DumpDocs, DumpMdAndTheManPageNameEveryBlocksJsonMember) {
             EXPECT_NE(dumpMd.find("`" + member + "`"), std::string::npos)
                 << "docs/dump.md does not name the block member `" << member << "`";
             EXPECT_TRUE(ManPageNamesInBold(manPage, member))
-                << "tools/dump/marrowby-dump.1 does not name the block member " << member;
+                << "app/marrowby-dump/marrowby-dump.1 does not name the block member " << member;
             for (size_t p = 0; p < block.partCount; ++p) {
                 if (block.parts[p].jsonName == nullptr) continue;  // the block's whole value
                 const std::string part = block.parts[p].jsonName;

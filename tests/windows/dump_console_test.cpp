@@ -21,13 +21,13 @@ std::wstring WidePathOf(const std::string& path) {
     return std::wstring(path.begin(), path.end());
 }
 
-// marrowby-dump.exe of the same build: tools/dump/ beside tests/.
+// marrowby-dump.exe of the same build: app/marrowby-dump/ beside tests/.
 std::wstring DumpProgram() {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring folder(self);
     folder.resize(folder.find_last_of(L'\\') + 1);
-    return folder + L"..\\tools\\dump\\marrowby-dump.exe";
+    return folder + L"..\\app\\marrowby-dump\\marrowby-dump.exe";
 }
 
 // What a run left on the console's screen, row by row with trailing blanks

@@ -827,8 +827,9 @@ TEST_F(MainWindow, APathOf259UnitsCanBeChosenAndLoaded) {
 TEST(Program, StartsIntoItsMainWindowAndExitsWithZeroWhenItIsClosed) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring program =
-        (std::filesystem::path(self).parent_path().parent_path() / L"marrowby.exe").wstring();
+    std::wstring program = (std::filesystem::path(self).parent_path().parent_path() / L"app" /
+                            L"marrowby" / L"marrowby.exe")
+                               .wstring();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};

@@ -422,7 +422,9 @@ TEST(Resources, AllOfThisShellsResourcesAreInTheChinesePrcLanguage) {
 std::wstring ProgramPath() {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return (std::filesystem::path(self).parent_path().parent_path() / L"marrowby.exe").wstring();
+    return (std::filesystem::path(self).parent_path().parent_path() / L"app" / L"marrowby" /
+            L"marrowby.exe")
+        .wstring();
 }
 
 // The program is a PE32+ image: its data directory follows the 112 bytes of

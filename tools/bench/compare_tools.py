@@ -251,7 +251,7 @@ def ratio_table(title, medians, goals):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dump", default=os.path.join(SOURCE, "build/native/tools/dump/marrowby-dump"))
+    parser.add_argument("--dump", default=os.path.join(SOURCE, "build/native/app/marrowby-dump/marrowby-dump"))
     parser.add_argument("--make-files",
                         default=os.path.join(SOURCE, "build/native/tools/bench/marrowby_make_bench_files"))
     parser.add_argument("--files", help="a list of PE files, one path a line")

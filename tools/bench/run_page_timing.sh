@@ -29,4 +29,4 @@ if [ ${#files[@]} -eq 0 ]; then
     files=("$work"/*.dll)
 fi
 node tools/bench/page_timing.mjs --page build/web/app/marrowby-web/marrowby.html \
-    --dump build/native/tools/dump/marrowby-dump --runs "$runs" "${files[@]}"
+    --dump build/native/app/marrowby-dump/marrowby-dump --runs "$runs" "${files[@]}"
