@@ -369,7 +369,6 @@ function buildWindow(windowIndex) {
     title.id = titleId;
     const close = button("×", () => dialog.close());
     close.className = "close-box";
-    close.setAttribute("aria-label", "✕");
     bar.append(title, close);
     const face = element("div", "window-face");
     win.blocks.forEach((block, blockIndex) => {
@@ -418,7 +417,6 @@ function listPart(windowIndex, blockIndex, partIndex, part, ownerList) {
     const show = (owner) => {
         const source = listSource(windowIndex, blockIndex, partIndex, owner);
         list.setSource(source);
-        list.owner = owner;
         leftOutNote(note, source);
     };
     if (part.shape === "subLists") {
