@@ -475,6 +475,29 @@ if (options.quick) {
         assertNoProblems(file);
     });
 
+    test("row ranges at the ends of a list, and owner rows the list before does not hold", async () => {
+        const file = realFiles().find((f) => /libstdc\+\+/.test(f)) ?? realFiles()[0];
+        const dump = await checkFile(file, { drawn: false });
+        const importer = described.windows.findIndex((w) => w.blocks.some((b) => b.parts.some((p) => p.shape === "subLists")));
+        const exporter = described.windows.findIndex((w) => w.blocks.some((b) => b.jsonMember === "exports"));
+        const call = (name, ...args) => page.evaluate(([name, args]) => window.marrowbyPage[name](...args), [name, args]);
+        const functions = dump.exports.functions;
+        const last = functions.length - 1;
+        const rows = (first, count) => call("rows", exporter, 0, 1, 0, first, count);
+        assert.deepEqual(await rows(last, 5), [functions[last]], "the last row, asked with rows after it");
+        assert.deepEqual(await rows(last - 1, 2), functions.slice(last - 1), "the last two rows");
+        assert.deepEqual(await rows(last + 1, 5), [], "past the last row");
+        assert.deepEqual(await rows(0, 1), [functions[0]], "the first row");
+        assert.deepEqual(await rows(-1, 5), [], "before the first row");
+        assert.deepEqual(await rows(0, 0), [], "no rows asked");
+        const modules = dump.imports.modules.length;
+        const thunks = (owner) => call("listSize", importer, 0, 1, owner);
+        assert.equal((await thunks(modules - 1)).count, dump.imports.thunks[modules - 1].length, "the last module's thunks");
+        assert.equal((await thunks(modules)).count, 0, "no thunks for a module row past the list");
+        assert.equal((await thunks(-1)).count, 0, "no thunks for a module row before the list");
+        assertNoProblems(file);
+    });
+
     test("a picture of the page for the guides", async () => {
         assert.ok(options.pictures, "--pictures is needed");
         const file = realFiles().find((f) => /libssp-0\.dll$/.test(f)) ?? realFiles()[0];
