@@ -265,17 +265,17 @@ long CommitMemoryKiB(Output output, size_t size) {
     return added;
 }
 
-// 16 MiB to a pipe and a stream socket cost the spool no more than a few
+// 8 MiB to a pipe and a stream socket cost the spool no more than a few
 // pieces of memory. A regular file is the check that the measure sees a
 // whole dump held: it takes the dump in one write, from a mapping of it all.
 TEST(DumpSpool, AnOutputInPiecesCostsBoundedMemory) {
-    constexpr size_t kSize = size_t{16} << 20;
+    constexpr size_t kSize = size_t{8} << 20;
     for (Output output : {Output::kPipe, Output::kStreamSocket}) {
         long added = CommitMemoryKiB(output, kSize);
         EXPECT_GE(added, 0) << NameOf(output);
-        EXPECT_LT(added, 4 * 1024) << NameOf(output) << ": KiB added while committing";
+        EXPECT_LT(added, 2 * 1024) << NameOf(output) << ": KiB added while committing";
     }
-    EXPECT_GT(CommitMemoryKiB(Output::kRegularFile, kSize), 12 * 1024);
+    EXPECT_GT(CommitMemoryKiB(Output::kRegularFile, kSize), 6 * 1024);
 }
 
 }  // namespace
