@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,11 +61,34 @@ const char* NameOf(Output output) {
     return "";
 }
 
+std::atomic<int> g_Interruptions{0};
+
+void CountInterruption(int) {
+    ++g_Interruptions;
+}
+
+// A signal handler without SA_RESTART for one test: a write it interrupts
+// returns what it wrote so far, or EINTR.
+struct InterruptingSignal {
+    struct sigaction before = {};
+    InterruptingSignal() {
+        struct sigaction count = {};
+        count.sa_handler = CountInterruption;
+        sigaction(SIGUSR1, &count, &before);
+    }
+    ~InterruptingSignal() { sigaction(SIGUSR1, &before, nullptr); }
+};
+
 struct OpenOutput {
     int write = -1;
     int read = -1;
     std::string path;
     bool keep = true;  // false: what is read is only counted
+    // Nothing is read until the first bytes have come and this many
+    // interruptions have been counted after them: the writer is then in
+    // the middle of its writes, waiting on a full buffer, whatever the
+    // threads' timing.
+    int interruptionsFirst = 0;
     size_t count = 0;
     std::string received;
     std::thread reader;
@@ -93,6 +117,14 @@ void Open(Output output, OpenOutput* open, size_t readSize = 1 << 16, bool slow 
     open->write = ends[1];
     open->reader = std::thread([open, readSize, slow] {
         std::string buffer(readSize, '\0');
+        if (open->interruptionsFirst > 0) {
+            int queued = 0;
+            while (ioctl(open->read, FIONREAD, &queued) == 0 && queued == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            int seen = g_Interruptions;
+            while (g_Interruptions < seen + open->interruptionsFirst)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
         for (;;) {
             ssize_t got = read(open->read, buffer.data(), buffer.size());
             if (got < 0 && errno == EINTR) continue;
@@ -170,28 +202,12 @@ TEST(DumpSpool, EveryPartOfTheDumpReachesEveryKindOfOutput) {
     }
 }
 
-std::atomic<int> g_Interruptions{0};
-
-void CountInterruption(int) {
-    ++g_Interruptions;
-}
-
-// A signal handler without SA_RESTART for one test: a write it interrupts
-// returns what it wrote so far, or EINTR.
-struct InterruptingSignal {
-    struct sigaction before = {};
-    InterruptingSignal() {
-        struct sigaction count = {};
-        count.sa_handler = CountInterruption;
-        sigaction(SIGUSR1, &count, &before);
-    }
-    ~InterruptingSignal() { sigaction(SIGUSR1, &before, nullptr); }
-};
-
 // 1 MiB through a spool of 64 KiB into a pipe and a stream socket whose
 // reader takes 4 KiB at a time with a pause between, while a signal keeps
 // interrupting the writer: its writes are cut short, again and again, and
-// each goes on from where it stopped.
+// each goes on from where it stopped. The reader starts only once the
+// signal has come three times after the first bytes, while the writer waits
+// on a full buffer.
 TEST(DumpSpool, AWriteCutShortGoesOnFromWhereItStopped) {
     InterruptingSignal signal;
     std::string expected = NumberedText(1 << 20);
@@ -202,14 +218,15 @@ TEST(DumpSpool, AWriteCutShortGoesOnFromWhereItStopped) {
         WriteBytes(held, expected.data() + expected.size() - 1000, 1000);
         ASSERT_GT(spool.spilled, 0u);
         ASSERT_GT(spool.held, 0u);
+        g_Interruptions = 0;
         OpenOutput open;
+        open.interruptionsFirst = 3;
         Open(output, &open, 4096, true);
         ASSERT_GE(open.write, 0);
         int small = 4096;
         if (output == Output::kPipe) fcntl(open.write, F_SETPIPE_SZ, small);
         if (output == Output::kStreamSocket)
             setsockopt(open.write, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        g_Interruptions = 0;
         std::atomic<bool> done{false};
         pthread_t writer = pthread_self();
         std::thread interrupter([&] {
@@ -223,7 +240,7 @@ TEST(DumpSpool, AWriteCutShortGoesOnFromWhereItStopped) {
         done = true;
         interrupter.join();
         EXPECT_FALSE(out.failed) << NameOf(output);
-        EXPECT_GT(g_Interruptions, 0) << NameOf(output);
+        EXPECT_GE(g_Interruptions, 3) << NameOf(output);
         std::string received = Close(&open);
         EXPECT_EQ(received.size(), expected.size()) << NameOf(output);
         EXPECT_TRUE(received == expected) << NameOf(output) << ": the bytes differ";
