@@ -270,10 +270,12 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     fileOut = &held;
 #else
     // A mapped file cannot change on Windows; only a JSON dump, a script's
-    // record, is gathered, in memory.
+    // record, is gathered in memory, and only for an output file that keeps
+    // it whole (on a console or a pipe that would gain nothing).
     std::string record;
     ByteTarget gathered = StringTarget(record);
-    if (arguments.json || arguments.jsonLines) fileOut = &gathered;
+    if ((arguments.json || arguments.jsonLines) && output.out->keepsWritesWhole)
+        fileOut = &gathered;
 #endif
     std::string notes;
     FileFraming after = framing;
