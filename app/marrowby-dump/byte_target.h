@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "failure_reason.h"
+
 struct ByteTarget {
     // Writes all the bytes, or returns false.
     bool (*write)(void* to, const char* bytes, size_t count) = nullptr;
     void* to = nullptr;
     bool failed = false;  // a write failed: nothing more is written
+    uint32_t error = 0;   // the system's error (LastSystemError) of that write; 0: unknown
     // The file descriptor written to, when the target is one (a dump held
     // back in pieces then goes to it in one write), else -1.
     int descriptor = -1;
@@ -25,8 +28,16 @@ struct ByteTarget {
     bool (*flush)(void* to) = nullptr;
 };
 
+// Marks the target failed with the error of the call that just failed.
+inline void FailTarget(ByteTarget& target) {
+    target.failed = true;
+    target.error = LastSystemError();
+}
+
 inline void WriteBytes(ByteTarget& target, const char* bytes, size_t count) {
-    if (!target.failed && count > 0 && !target.write(target.to, bytes, count)) target.failed = true;
+    if (target.failed || count == 0) return;
+    ClearSystemError();
+    if (!target.write(target.to, bytes, count)) FailTarget(target);
 }
 
 inline void WriteBytes(ByteTarget& target, std::string_view text) {
@@ -34,12 +45,16 @@ inline void WriteBytes(ByteTarget& target, std::string_view text) {
 }
 
 inline void FlushTarget(ByteTarget& target) {
-    if (!target.failed && target.flush != nullptr && !target.flush(target.to)) target.failed = true;
+    if (target.failed || target.flush == nullptr) return;
+    ClearSystemError();
+    if (!target.flush(target.to)) FailTarget(target);
 }
 
-// Reads everything there is to read into `bytes`; false on a read error.
+// Where "-" and other streams are read from (whole_input.h reads them).
 struct ByteSource {
-    bool (*readAll)(void* from, std::vector<uint8_t>* bytes) = nullptr;
+    // Reads at most `count` bytes into `into`: the number read, 0 at the end,
+    // or -1 on an error, left for LastSystemError.
+    ptrdiff_t (*read)(void* from, uint8_t* into, size_t count) = nullptr;
     void* from = nullptr;
 };
 

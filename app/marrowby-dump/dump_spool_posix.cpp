@@ -121,7 +121,7 @@ int CommitWhole(DumpSpool& spool, ByteTarget& out) {
     if (out.descriptor >= 0) {
         struct iovec pieces[2] = {{spilled, spool.spilled}, {spool.memory.get(), spool.held}};
         int first = spool.spilled > 0 ? 0 : 1;
-        if (!out.failed && !WriteOnce(out.descriptor, pieces + first, 2 - first)) out.failed = true;
+        if (!out.failed && !WriteOnce(out.descriptor, pieces + first, 2 - first)) FailTarget(out);
     } else {
         WriteBytes(out, static_cast<const char*>(spilled), spool.spilled);
         WriteBytes(out, spool.memory.get(), spool.held);
