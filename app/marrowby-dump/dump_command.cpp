@@ -177,11 +177,9 @@ bool LoadFile(const PathString& path, const DumpSettings& settings, LoadedFile* 
     if (IsStandardInput(path))
         return settings.in != nullptr &&
                ReadWhole(*settings.in, settings.streamLimit, file, reason);
-    if (OpenMappedImage(path.c_str(), &file->mapped)) {
-        file->image = ImageOf(file->mapped);
-        return true;
-    }
 #ifndef _WIN32
+    // Asked first: opening a FIFO to map it, and closing it again, would let
+    // its writer write into the FIFO and lose what it wrote.
     int stream = OpenStreamFile(path.c_str());
     if (stream >= 0) {
         bool read = ReadWhole(DescriptorSource(stream), settings.streamLimit, file, reason);
@@ -189,6 +187,10 @@ bool LoadFile(const PathString& path, const DumpSettings& settings, LoadedFile* 
         return read;
     }
 #endif
+    if (OpenMappedImage(path.c_str(), &file->mapped)) {
+        file->image = ImageOf(file->mapped);
+        return true;
+    }
     *reason = LoadFailureReason(path.c_str());
     return false;
 }

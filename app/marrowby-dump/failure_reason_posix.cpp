@@ -46,8 +46,13 @@ locale_t CLocale() {
 
 std::string SystemErrorText(uint32_t error, Language language) {
     if (language == Language::kChinese) {
-        static locale_t chinese = MakeChineseMessagesLocale();
-        if (chinese != nullptr) return strerror_l(static_cast<int>(error), chinese);
+        // Made afresh for each message: a run fails a few times at most.
+        locale_t chinese = MakeChineseMessagesLocale();
+        if (chinese != nullptr) {
+            std::string words = strerror_l(static_cast<int>(error), chinese);
+            freelocale(chinese);
+            return words;
+        }
     }
     return RecordedSystemError(error);
 }
