@@ -8,7 +8,7 @@ MARROWBY_PACKAGES=(
     wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei imagemagick xdotool locales
     libc-l10n  # the C library's translations: marrowby-dump's reasons in Chinese
     clang libclang-rt-14-dev llvm
-    python3 python3-pefile python3-pil valgrind
+    python3 python3-pefile python3-pil python3-dask python3-distributed valgrind
     man-db groff-base
 )
 
