@@ -159,8 +159,9 @@ std::wstring MissingFileMessage(const std::wstring& path) {
 // names the messages keep in every language.
 std::vector<std::wstring> RowsWithEnglish(const std::wstring& screen, const std::wstring& path) {
     static const std::set<std::wstring> kKept = {
-        L"marrowby", L"dump", L"Marrowby", L"PE", L"JSON", L"Lines", L"UTF", L"FILE", L"ROW",
-        L"N", L"Windows", L"ANSI", L"GiB", L"file", L"status", L"code", L"detail", L"notes"};
+        L"marrowby", L"dump", L"Marrowby", L"PE",   L"JSON",    L"Lines",
+        L"UTF",      L"FILE", L"ROW",      L"N",    L"Windows", L"ANSI",
+        L"GiB",      L"file", L"status",   L"code", L"detail",  L"notes"};
     std::vector<std::wstring> rows;
     size_t start = 0;
     while (start < screen.size()) {
@@ -213,14 +214,15 @@ const char kNoConsole[] = "no console could be made (under Wine, conhost needs a
 class DumpOnConsole : public ::testing::TestWithParam<UINT> {};
 
 TEST_P(DumpOnConsole, TheLoadFailureReadsInTheUsersLanguage) {
-    if (ChineseAskedFor()) ASSERT_TRUE(ChineseUser()) << "the display language is not Chinese";
+    if (ChineseAskedFor()) {
+        ASSERT_TRUE(ChineseUser()) << "the display language is not Chinese";
+    }
     std::wstring missing = WidePathOf(WriteTempFile(PeBuilder{}, "console_gone.dll"));
     DeleteFileW(missing.c_str());
     ConsoleRun run = RunOnConsole(GetParam(), L"\"" + missing + L"\"");
     ASSERT_TRUE(run.consoleMade) << kNoConsole;
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.screen.find(MissingFileMessage(missing)), std::wstring::npos)
-        << Utf8(run.screen);
+    EXPECT_NE(run.screen.find(MissingFileMessage(missing)), std::wstring::npos) << Utf8(run.screen);
     EXPECT_EQ(run.screen.find(L'\xFFFD'), std::wstring::npos) << Utf8(run.screen);
     EXPECT_EQ(run.codePageAfter, GetParam());
 }
@@ -249,8 +251,7 @@ TEST(DumpBesideConsole, AFileGetsUtf8WhileTheConsoleGetsCharacters) {
     std::wstring lines = WidePathOf(WriteTempFile(PeBuilder{}, "console_lines.jsonl"));
     ConsoleRun run = RunOnConsole(936, L"--jsonl \"" + missing + L"\"", lines);
     ASSERT_TRUE(run.consoleMade) << kNoConsole;
-    EXPECT_NE(run.screen.find(MissingFileMessage(missing)), std::wstring::npos)
-        << Utf8(run.screen);
+    EXPECT_NE(run.screen.find(MissingFileMessage(missing)), std::wstring::npos) << Utf8(run.screen);
     std::ifstream file(std::string(lines.begin(), lines.end()), std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(
@@ -264,12 +265,12 @@ TEST(DumpBesideConsole, AFileGetsUtf8WhileTheConsoleGetsCharacters) {
 
 // Skips the test in an English user's run; in the Chinese one a display
 // language that is not Chinese fails it.
-#define REQUIRE_CHINESE_USER()                                                        \
-    do {                                                                              \
-        if (!ChineseUser()) {                                                         \
-            if (ChineseAskedFor()) FAIL() << "the display language is not Chinese";   \
+#define REQUIRE_CHINESE_USER()                                                              \
+    do {                                                                                    \
+        if (!ChineseUser()) {                                                               \
+            if (ChineseAskedFor()) FAIL() << "the display language is not Chinese";         \
             GTEST_SKIP() << "an English user's run: CTest runs this as a Chinese user too"; \
-        }                                                                             \
+        }                                                                                   \
     } while (0)
 
 struct ChineseCase {
@@ -326,11 +327,12 @@ TEST(PipedOutputInCmd, ReadsRightOnceChcpHasSet65001) {
         ConsoleRun asStarted = RunInCmd(936, command);
         ConsoleRun afterChcp = RunInCmd(936, L"chcp 65001 >nul & " + command);
         ASSERT_TRUE(afterChcp.consoleMade) << kNoConsole;
-        EXPECT_NE(afterChcp.screen.find(heading), std::wstring::npos)
-            << Utf8(command) << "\n" << Utf8(afterChcp.screen);
+        EXPECT_NE(afterChcp.screen.find(heading), std::wstring::npos) << Utf8(command) << "\n"
+                                                                      << Utf8(afterChcp.screen);
         EXPECT_NE(afterChcp.screen.find(L"[段表]"), std::wstring::npos) << Utf8(command);
         EXPECT_EQ(asStarted.screen.find(heading), std::wstring::npos)
-            << Utf8(command) << ": reads right without chcp 65001\n" << Utf8(asStarted.screen);
+            << Utf8(command) << ": reads right without chcp 65001\n"
+            << Utf8(asStarted.screen);
     }
 }
 
