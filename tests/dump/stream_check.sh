@@ -38,7 +38,8 @@ cmp -s "$work/file.txt" "$work/substituted.txt" || fail "<(cat DLL) differs from
 mkfifo "$work/fifo"
 timeout 60 cat "$dll" >"$work/fifo" &
 writer=$!
-english "$dump" "$work/fifo" >"$work/fifo.txt" || fail "the FIFO failed"
+timeout 60 env LC_ALL=C.UTF-8 LANGUAGE= "$dump" "$work/fifo" >"$work/fifo.txt" ||
+    fail "the FIFO failed (or was waited on for a minute)"
 wait "$writer" || fail "the FIFO's writer did not finish (the dump never opened the FIFO)"
 cmp -s "$work/file.txt" "$work/fifo.txt" || fail "the FIFO differs from the file"
 cat "$dll" | english "$dump" - >"$work/piped.txt" || fail "a pipe into - failed"
