@@ -30,20 +30,26 @@ expect() {
 english() { LC_ALL=C.UTF-8 LANGUAGE= "$@"; }
 chinese() { env -u LC_ALL -u LANGUAGE LANG=zh_CN.UTF-8 LOCPATH="$locales" "$@"; }
 
-english "$dump" "$dll" >"$work/file.txt" 2>/dev/null || fail "the file itself is not dumped"
-
 # The same bytes however they come.
+english "$dump" "$dll" >"$work/file.txt" 2>/dev/null || fail "the file itself is not dumped"
 english "$dump" <(cat "$dll") >"$work/substituted.txt" || fail "process substitution failed"
 cmp -s "$work/file.txt" "$work/substituted.txt" || fail "<(cat DLL) differs from the file"
-mkfifo "$work/fifo"
-timeout 60 cat "$dll" >"$work/fifo" &
-writer=$!
-timeout 60 env LC_ALL=C.UTF-8 LANGUAGE= "$dump" "$work/fifo" >"$work/fifo.txt" ||
-    fail "the FIFO failed (or was waited on for a minute)"
-wait "$writer" || fail "the FIFO's writer did not finish (the dump never opened the FIFO)"
-cmp -s "$work/file.txt" "$work/fifo.txt" || fail "the FIFO differs from the file"
 cat "$dll" | english "$dump" - >"$work/piped.txt" || fail "a pipe into - failed"
 cmp -s "$work/file.txt" "$work/piped.txt" || fail "a pipe into - differs from the file"
+# A FIFO, with the whole DLL and with a piece shorter than a pipe holds (its
+# writer is done before the reader reads): opened once and read, never
+# opened, closed and opened again, which loses what the writer wrote.
+head -c 1024 "$dll" >"$work/short.dll"
+mkfifo "$work/fifo"
+for file in "$dll" "$work/short.dll"; do
+    english "$dump" "$file" >"$work/file.txt" 2>"$work/file.err"
+    timeout 60 cat "$file" >"$work/fifo" &
+    writer=$!
+    timeout 60 env LC_ALL=C.UTF-8 LANGUAGE= "$dump" "$work/fifo" >"$work/fifo.txt" 2>/dev/null
+    [ $? = 124 ] && fail "$file through a FIFO: the dump waited a minute"
+    wait "$writer" || fail "$file through a FIFO: its writer did not finish"
+    cmp -s "$work/file.txt" "$work/fifo.txt" || fail "$file through a FIFO differs from the file"
+done
 
 # Inputs without an end stop at 1 GiB.
 too_long="cannot load the file (more than 1 GiB, the most that is read from a pipe or a device)"
