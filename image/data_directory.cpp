@@ -1,23 +1,21 @@
 #include "image/data_directory.h"
 
-#include "image/pe_format.h"
+#include "image/pe_headers.h"
 
 const uint8_t* GetDirectoryData(const PeImage& image, uint16_t index) {
     uint32_t virtualAddress = 0;
     if (image.ntHeaders == nullptr ||
-        !ReadU32At(image.bytes, image.optionalHeader, pe::DataDirectoryEntryOffset(index),
-                   &virtualAddress) ||
-        virtualAddress == 0)
+        !ReadDirectoryEntryRva(image.bytes, image.optionalHeader, index, &virtualAddress))
         return nullptr;
     return PlaceOfRva(image, virtualAddress);
 }
 
 const uint8_t* GetExportDirectory(const PeImage& image) {
-    return GetDirectoryData(image, pe::kDirectoryExport);
+    return image.exports.directory;
 }
 
 const uint8_t* GetImportDescriptors(const PeImage& image) {
-    return GetDirectoryData(image, pe::kDirectoryImport);
+    return image.imports.descriptors;
 }
 
 bool HasExportTable(const PeImage& image) {

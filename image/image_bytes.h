@@ -49,6 +49,15 @@ inline const uint8_t* PlaceAtFileOffset(const ImageBytes& image, uint64_t offset
     return image.pBase + offset;
 }
 
+// The `count` bytes at `at`, when they lie wholly in the file, as bytes of
+// their own whose reads stop at their end: a list found once, then read entry
+// by entry. Empty otherwise.
+inline ImageBytes BytesAt(const ImageBytes& image, const uint8_t* at, uint64_t count) {
+    const uint8_t* place = PlaceAt(image, at, 0, count);
+    if (place == nullptr) return {};
+    return {place, static_cast<size_t>(count)};
+}
+
 // How many whole entries of `entrySize` bytes lie in the file from `at` on;
 // 0 when `at` is not a place inside the file. A table read entry by entry
 // bounds its count from the file by this before it trusts the count.

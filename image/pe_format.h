@@ -11,7 +11,7 @@ namespace pe {
 constexpr uint16_t kDosSignature = 0x5A4D;     // "MZ"
 constexpr uint32_t kNtSignature = 0x00004550;  // "PE\0\0"
 // The optional header's Magic: the program reads every file in the PE32
-// layout, and only the dump's note on a 64-bit file tells the two apart.
+// layout, and only the finding on a 64-bit file tells the two apart.
 constexpr uint16_t kPe32Magic = 0x10B;
 constexpr uint16_t kPe32PlusMagic = 0x20B;
 constexpr size_t kDirectoryEntryCount = 16;
@@ -101,6 +101,39 @@ constexpr size_t kOptionalHeaderFixedPart = offsetof(IMAGE_OPTIONAL_HEADER32, Da
 constexpr uint64_t DataDirectoryEntryOffset(size_t index) {
     return kOptionalHeaderFixedPart + sizeof(IMAGE_DATA_DIRECTORY) * uint64_t{index};
 }
+
+// The PE32+ (64-bit) optional header. The program reads every file in the
+// PE32 layout all the same; this record says where a 64-bit file keeps its
+// fields, which the PE32 reading meets at other places.
+struct IMAGE_OPTIONAL_HEADER64 {
+    uint16_t Magic;
+    uint8_t MajorLinkerVersion, MinorLinkerVersion;
+    uint32_t SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData;
+    uint32_t AddressOfEntryPoint;
+    uint32_t BaseOfCode;
+    uint64_t ImageBase;
+    uint32_t SectionAlignment;
+    uint32_t FileAlignment;
+    uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion;
+    uint16_t MajorImageVersion, MinorImageVersion;
+    uint16_t MajorSubsystemVersion, MinorSubsystemVersion;
+    uint32_t Win32VersionValue;
+    uint32_t SizeOfImage;
+    uint32_t SizeOfHeaders;
+    uint32_t CheckSum;
+    uint16_t Subsystem;
+    uint16_t DllCharacteristics;
+    uint64_t SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit;
+    uint32_t LoaderFlags;
+    uint32_t NumberOfRvaAndSizes;
+    IMAGE_DATA_DIRECTORY DataDirectory[kDirectoryEntryCount];
+};
+static_assert(sizeof(IMAGE_OPTIONAL_HEADER64) == 240);
+static_assert(offsetof(IMAGE_OPTIONAL_HEADER64, ImageBase) == 24);
+static_assert(offsetof(IMAGE_OPTIONAL_HEADER64, SizeOfHeapCommit) == 96);
+static_assert(offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory) == 112);
+// Magic lies at the same place in both layouts: it is what tells them apart.
+static_assert(offsetof(IMAGE_OPTIONAL_HEADER64, Magic) == offsetof(IMAGE_OPTIONAL_HEADER32, Magic));
 
 struct IMAGE_NT_HEADERS32 {
     uint32_t Signature;

@@ -50,3 +50,8 @@ const uint8_t* GetFirstSection(const ImageBytes& image, const uint8_t* fileHeade
     // The optional header follows the file header directly.
     return PlaceAt(image, fileHeader, sizeof header + uint64_t{header.SizeOfOptionalHeader}, 0);
 }
+
+bool ReadDirectoryEntryRva(const ImageBytes& image, const uint8_t* optionalHeader, uint16_t index,
+                           uint32_t* rva) {
+    return ReadU32At(image, optionalHeader, pe::DataDirectoryEntryOffset(index), rva) && *rva != 0;
+}

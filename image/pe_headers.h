@@ -1,6 +1,6 @@
-// Where the PE/COFF headers of an image lie. Every function is a pure
-// function of the bytes: nothing is cached, and every address returned points
-// at bytes inside the file.
+// Where the PE/COFF headers of an image lie, and the data-directory entries
+// in them. Every function is a pure function of the bytes: nothing is
+// cached, and every address returned points at bytes inside the file.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +26,10 @@ const uint8_t* GetOptionalHeader(const ImageBytes& image);
 // the file header that GetFileHeader found; null when that is null or the
 // place is not inside the file.
 const uint8_t* GetFirstSection(const ImageBytes& image, const uint8_t* fileHeader);
+
+// The VirtualAddress of data-directory entry `index` (0 to 15) of the optional
+// header that GetOptionalHeader found: false when it does not lie in the file
+// or is 0, for then the entry names no table. The entry lies at its PE32
+// place whatever Magic and NumberOfRvaAndSizes say; its Size plays no part.
+bool ReadDirectoryEntryRva(const ImageBytes& image, const uint8_t* optionalHeader, uint16_t index,
+                           uint32_t* rva);

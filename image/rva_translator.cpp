@@ -81,23 +81,28 @@ void BuildBySweep(const std::vector<SectionRange>& ranges, RvaTranslator* transl
 
 }  // namespace
 
-RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections) {
+RvaTranslator BuildRvaTranslator(const ImageBytes& image, const std::vector<SectionRange>& ranges) {
     ++g_indexBuilds;
     RvaTranslator translator;
     translator.image = image;
-    std::vector<SectionRange> ranges;
-    ranges.reserve(sections.count);
-    for (uint32_t i = 0; i < sections.count; ++i)
-        ranges.push_back(ReadSectionRange(image, sections, i));
     if (!BuildFromOrderedSections(ranges, &translator)) BuildBySweep(ranges, &translator);
     return translator;
+}
+
+RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections) {
+    return BuildRvaTranslator(image, ReadSectionRanges(image, sections));
 }
 
 uint64_t RvaIndexBuildCount() {
     return g_indexBuilds;
 }
 
-const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
+namespace {
+
+// The segment that holds `rva`, or null: the rule of rva_translator.h.
+// Inlined into both lookups, as TranslateRva runs once for nearly every row.
+[[gnu::always_inline]] inline const RvaSegment* SegmentOf(const RvaTranslator& translator,
+                                                          uint32_t rva) {
     const std::vector<RvaSegment>& segments = translator.segments;
     auto after =
         std::upper_bound(segments.begin(), segments.end(), uint64_t{rva},
@@ -105,5 +110,19 @@ const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
     if (after == segments.begin()) return nullptr;
     const RvaSegment& segment = *(after - 1);
     if (rva >= segment.end) return nullptr;
-    return PlaceAtFileOffset(translator.image, segment.fileOffsetBase + rva, 0);
+    return &segment;
+}
+
+}  // namespace
+
+RvaLocation LocateRva(const RvaTranslator& translator, uint32_t rva) {
+    const RvaSegment* segment = SegmentOf(translator, rva);
+    if (segment == nullptr) return {};
+    return {true, PlaceAtFileOffset(translator.image, segment->fileOffsetBase + rva, 0)};
+}
+
+const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva) {
+    const RvaSegment* segment = SegmentOf(translator, rva);
+    if (segment == nullptr) return nullptr;
+    return PlaceAtFileOffset(translator.image, segment->fileOffsetBase + rva, 0);
 }

@@ -27,12 +27,26 @@ struct RvaTranslator {
     std::vector<RvaSegment> segments;  // disjoint, sorted by start
 };
 
-// The index of `sections`, the table GetSectionTable found in `image`.
+// The index of the sections whose ranges are `ranges`, in table order
+// (ReadSectionRanges of a table that GetSectionTable found in `image`).
+RvaTranslator BuildRvaTranslator(const ImageBytes& image, const std::vector<SectionRange>& ranges);
+// The same, reading the ranges of `sections` first.
 RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections);
 
 // How many indexes this process has built so far: the tests and the timing
 // tool hold a window's opening and a file's dump to one.
 uint64_t RvaIndexBuildCount();
 
-// Where the byte at `rva` lies in the file, or null.
+// Where the byte at `rva` lies by the rule above: whether a section holds it,
+// and its place in the file, null when the place lies past the end of the
+// file (or no section holds it). The one rule that both a lookup and a
+// finding follow: a table that a section holds but the file does not reach
+// is cut, one that no section holds lies outside.
+struct RvaLocation {
+    bool inSection = false;
+    const uint8_t* place = nullptr;
+};
+RvaLocation LocateRva(const RvaTranslator& translator, uint32_t rva);
+
+// Where the byte at `rva` lies in the file, or null: LocateRva's place.
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva);

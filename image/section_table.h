@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "image/findings.h"
 #include "image/image_bytes.h"
 
 struct SectionTable {
@@ -13,8 +15,10 @@ struct SectionTable {
 
 // NumberOfSections headers from GetFirstSection, cut before the first one that
 // does not lie wholly in the file; `fileHeader` is what GetFileHeader found
-// (none without one).
-SectionTable GetSectionTable(const ImageBytes& image, const uint8_t* fileHeader);
+// (none without one). A cut is recorded in `findings` (kSectionTableCut)
+// when it is given.
+SectionTable GetSectionTable(const ImageBytes& image, const uint8_t* fileHeader,
+                             Findings* findings = nullptr);
 
 // The address of header `index` of the table (index < table.count).
 const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& table, uint32_t index);
@@ -27,3 +31,10 @@ struct SectionRange {
     uint64_t pointerToRawData;
 };
 SectionRange ReadSectionRange(const ImageBytes& image, const SectionTable& table, uint32_t index);
+
+// Every header's range, in table order, each header read once. Sections whose
+// raw data runs past the end of the file are recorded in `findings` (one
+// kSectionDataCut naming the first) when it is given; a section without raw
+// data (SizeOfRawData 0) has nothing to cut, wherever its pointer leads.
+std::vector<SectionRange> ReadSectionRanges(const ImageBytes& image, const SectionTable& table,
+                                            Findings* findings = nullptr);

@@ -14,8 +14,6 @@
 
 namespace {
 
-using ED = pe::IMAGE_EXPORT_DIRECTORY;
-
 // An ordinal-table entry is 16 bits wide: no entry can name an index above this.
 constexpr uint64_t kNameableIndexCount = 0x10000;
 constexpr uint32_t kUnnamed = UINT32_MAX;
@@ -25,47 +23,28 @@ using AddressEntry = uint32_t;
 using OrdinalEntry = uint16_t;
 using NameEntry = uint32_t;
 
-// The name and ordinal tables, or count 0 when either cannot be used: then no
-// function has a name.
-struct NameTables {
-    const uint8_t* names = nullptr;
-    const uint8_t* ordinals = nullptr;
-    uint32_t count = 0;
-};
-
-// The name fields end the directory: the tables are used only when the whole
-// directory lies in the file.
-NameTables FindNameTables(const PeImage& image, const uint8_t* directory) {
-    NameTables tables;
-    ED d;
-    if (!ReadRecord(image.bytes, directory, 0, &d)) return tables;
-    tables.names = PlaceOfRva(image, d.AddressOfNames);
-    tables.ordinals = PlaceOfRva(image, d.AddressOfNameOrdinals);
-    if (tables.names != nullptr && tables.ordinals != nullptr) tables.count = d.NumberOfNames;
-    return tables;
+// A list as FindExportTable cut it: the entries that lie in the file.
+ImageBytes EntriesOf(const ImageBytes& image, const ExportList& list, uint64_t entrySize) {
+    return BytesAt(image, list.first, list.entries * entrySize);
 }
 
 // For each address-table index below `indexCount`, the lowest ordinal-table
 // position holding it, or kUnnamed: the answer a scan of the ordinal table
 // from its start would give, found with one pass instead of one per function.
-// The pass ends at the first entry that does not lie wholly in the file.
-std::vector<uint32_t> FirstNamePositions(const ImageBytes& image, const NameTables& tables,
-                                         uint64_t indexCount) {
+// The pass reads the entries the file holds.
+std::vector<uint32_t> FirstNamePositions(const ImageBytes& ordinals, uint64_t indexCount) {
     std::vector<uint32_t> first(indexCount, kUnnamed);
-    uint64_t entries = std::min(uint64_t{tables.count},
-                                EntriesInFile(image, tables.ordinals, sizeof(OrdinalEntry)));
-    for (uint32_t j = 0; j < entries; ++j) {
-        OrdinalEntry index = 0;
-        ReadEntry(image, tables.ordinals, j, &index);
+    OrdinalEntry index = 0;
+    for (uint32_t j = 0; ReadEntry(ordinals, ordinals.pBase, j, &index); ++j)
         if (index < indexCount && first[index] == kUnnamed) first[index] = j;
-    }
     return first;
 }
 
-void AssignFunctionName(std::u16string& text, const PeImage& image, const NameTables& tables,
+// The name at `position` of the name table; "-" past the entries the file holds.
+void AssignFunctionName(std::u16string& text, const PeImage& image, const ImageBytes& names,
                         uint32_t position) {
     NameEntry nameRva = 0;
-    if (!ReadEntry(image.bytes, tables.names, position, &nameRva)) {
+    if (!ReadEntry(names, names.pBase, position, &nameRva)) {
         text = kNoNameText;
         return;
     }
@@ -75,34 +54,30 @@ void AssignFunctionName(std::u16string& text, const PeImage& image, const NameTa
 }  // namespace
 
 void ForEachExportRow(const PeImage& image, const std::function<void(ExportRow&&)>& add) {
-    const uint8_t* directory = GetExportDirectory(image);
-    // Field by field: a directory that the file cuts after AddressOfFunctions
-    // still gives its rows.
-    uint32_t base = 0, numberOfFunctions = 0, functionsRva = 0;
-    if (!ReadU32At(image.bytes, directory, offsetof(ED, Base), &base) ||
-        !ReadU32At(image.bytes, directory, offsetof(ED, NumberOfFunctions), &numberOfFunctions) ||
-        !ReadU32At(image.bytes, directory, offsetof(ED, AddressOfFunctions), &functionsRva))
-        return;
-    const uint8_t* functions = PlaceOfRva(image, functionsRva);
-    if (functions == nullptr || numberOfFunctions == 0) return;
-
-    // The address table ends at NumberOfFunctions or at the end of the file.
-    uint64_t slots = std::min(uint64_t{numberOfFunctions},
-                              EntriesInFile(image.bytes, functions, sizeof(AddressEntry)));
+    // The lists as FindExportTable found them: the address table ends at
+    // NumberOfFunctions or at the end of the file; a function has a name only
+    // when both the name and the ordinal table lead into the file.
+    const ExportTable& table = image.exports;
+    const ImageBytes functions = EntriesOf(image.bytes, table.functions, sizeof(AddressEntry));
+    const ImageBytes names =
+        table.named ? EntriesOf(image.bytes, table.names, sizeof(NameEntry)) : ImageBytes{};
+    const ImageBytes ordinals =
+        table.named ? EntriesOf(image.bytes, table.ordinals, sizeof(OrdinalEntry)) : ImageBytes{};
+    const uint32_t base = table.base;
+    uint64_t slots = table.functions.entries;
+    if (slots == 0) return;
     uint64_t indexCount = std::min(slots, kNameableIndexCount);
-    NameTables tables = FindNameTables(image, directory);
-    std::vector<uint32_t> firstName = FirstNamePositions(image.bytes, tables, indexCount);
+    std::vector<uint32_t> firstName = FirstNamePositions(ordinals, indexCount);
 
     // One row filled anew for each function: its texts keep their room.
     ExportRow row;
-    for (uint32_t i = 0; i < slots; ++i) {
-        AddressEntry rva = 0;
-        ReadEntry(image.bytes, functions, i, &rva);
+    AddressEntry rva = 0;
+    for (uint32_t i = 0; ReadEntry(functions, functions.pBase, i, &rva); ++i) {
         if (rva == 0) continue;  // an empty slot adds no row
         AssignHexText(row.texts[0], base + i, 4);
         AssignHexText(row.texts[1], rva, 8);
         if (i < indexCount && firstName[i] != kUnnamed)
-            AssignFunctionName(row.texts[2], image, tables, firstName[i]);
+            AssignFunctionName(row.texts[2], image, names, firstName[i]);
         else
             row.texts[2] = kNoNameText;
         add(std::move(row));

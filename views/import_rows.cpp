@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "image/data_directory.h"
+#include "image/import_table.h"
 #include "image/pe_format.h"
 #include "views/ansi_text.h"
 #include "res/resource.h"
@@ -12,17 +13,10 @@
 
 namespace {
 
-constexpr uint64_t kThunkSize = sizeof(pe::IMAGE_THUNK_DATA32);
 constexpr uint64_t kNameAfterHint = offsetof(pe::IMAGE_IMPORT_BY_NAME, Name);
 
-// Descriptor `index` of the table at `table`, when all its 20 bytes lie in
-// the file.
-bool ReadDescriptor(const ImageBytes& image, const uint8_t* table, uint64_t index,
-                    ImportDescriptor* out) {
-    pe::IMAGE_IMPORT_DESCRIPTOR d;
-    if (!ReadEntry(image, table, index, &d)) return false;
-    *out = {d.OriginalFirstThunk, d.TimeDateStamp, d.ForwarderChain, d.Name, d.FirstThunk};
-    return true;
+ImportDescriptor DescriptorOf(const pe::IMAGE_IMPORT_DESCRIPTOR& d) {
+    return {d.OriginalFirstThunk, d.TimeDateStamp, d.ForwarderChain, d.Name, d.FirstThunk};
 }
 
 ImportModuleRow MakeModuleRow(const PeImage& image, const ImportDescriptor& d) {
@@ -44,7 +38,9 @@ bool IsOrdinal(uint32_t value) {
 }
 
 // Fills every field of `row`, reusing the room its texts already have.
-void FillThunkRow(const PeImage& pe, uint32_t rva, uint32_t value, ThunkRow* row) {
+// Inlined into both walks that fill rows, as it was when one walk did.
+[[gnu::always_inline]] inline void FillThunkRow(const PeImage& pe, uint32_t rva, uint32_t value,
+                                                ThunkRow* row) {
     const ImageBytes& image = pe.bytes;
     row->rva = rva;
     row->value = value;
@@ -77,97 +73,49 @@ void FillThunkRow(const PeImage& pe, uint32_t rva, uint32_t value, ThunkRow* row
                    kImportFunctionNameField);
 }
 
-// The array is translated once, at its start; the entries after the first are
-// the consecutive words that follow it in the file.
-struct ThunkArray {
-    const uint8_t* first = nullptr;
-    uint32_t rva = 0;
-};
-
-ThunkArray ChooseThunkArray(const PeImage& image, const ImportDescriptor& d) {
-    ThunkArray array;
-    array.rva = d.originalFirstThunk != 0 ? d.originalFirstThunk : d.firstThunk;
-    array.first = PlaceOfRva(image, array.rva);
-    return array;
-}
-
-// Entry `index` of the array, when it lies wholly in the file and is not zero.
-bool ReadLiveEntry(const ImageBytes& image, const ThunkArray& array, uint64_t index,
-                   uint32_t* value) {
-    pe::IMAGE_THUNK_DATA32 entry;
-    if (!ReadEntry(image, array.first, index, &entry) || entry.u1 == 0) return false;
-    *value = entry.u1;
-    return true;
-}
-
 }  // namespace
 
 void ForEachImportModuleRow(const PeImage& image,
-                            const std::function<void(const ImportModuleRow&)>& each) {
-    const uint8_t* table = GetImportDescriptors(image);
-    if (table == nullptr) return;
-    ImportDescriptor d;
-    for (uint64_t index = 0; ReadDescriptor(image.bytes, table, index, &d); ++index) {
-        if (d.firstThunk == 0) break;  // only this field ends the table
-        each(MakeModuleRow(image, d));
-    }
+                            const std::function<void(const ImportModuleRow&)>& each,
+                            Findings* findings) {
+    ForEachImportDescriptor(
+        image.bytes, image.imports, findings,
+        [&](const pe::IMAGE_IMPORT_DESCRIPTOR& d) { each(MakeModuleRow(image, DescriptorOf(d))); });
 }
 
 bool ForEachThunkRow(const PeImage& image, const ImportDescriptor& descriptor, size_t limit,
                      const std::function<void(ThunkRow&)>& each) {
-    ThunkArray array = ChooseThunkArray(image, descriptor);
+    ThunkArray array =
+        ThunkArrayOf(image.rvaIndex, descriptor.originalFirstThunk, descriptor.firstThunk);
     ThunkRow row;
-    uint32_t value = 0;
-    uint64_t index = 0;
-    for (; ReadLiveEntry(image.bytes, array, index, &value); ++index) {
-        if (index == limit) return false;
-        // Entry RVAs wrap as 32-bit values, like the RVA they count from.
-        uint32_t rva = static_cast<uint32_t>(array.rva + kThunkSize * index);
+    return ForEachThunkEntry(image.bytes, array, limit, [&](uint32_t rva, uint32_t value) {
         FillThunkRow(image, rva, value, &row);
         each(row);
-    }
-    return true;
+    });
 }
 
 void ForEachThunkRowOfModule(const PeImage& image, size_t moduleRow,
                              const std::function<void(ThunkRow&)>& each) {
-    const uint8_t* table = GetImportDescriptors(image);
-    ImportDescriptor d;
-    if (table == nullptr || !ReadDescriptor(image.bytes, table, moduleRow, &d) || d.firstThunk == 0)
+    pe::IMAGE_IMPORT_DESCRIPTOR d;
+    if (ReadImportDescriptor(image.bytes, image.imports, moduleRow, &d) != DescriptorEntry::kListed)
         return;
-    ForEachThunkRow(image, d, SIZE_MAX, each);
+    ForEachThunkRow(image, DescriptorOf(d), SIZE_MAX, each);
 }
 
-namespace {
-
-// One module's thunk rows within what is `left` of the limit, which goes down
-// by the rows handed out. With nothing left, a module with thunks gives none
-// and reports the cut; one without thunks is complete as it is.
-bool ThunkListWithin(const PeImage& image, const ImportDescriptor& descriptor, size_t* left,
-                     const std::function<void(ThunkRow&)>& each) {
-    size_t given = 0;
-    bool whole = ForEachThunkRow(image, descriptor, *left, [&](ThunkRow& row) {
-        ++given;
-        each(row);
-    });
-    *left -= given;
-    return whole;
-}
-
-}  // namespace
-
-bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls) {
-    bool truncated = false;
-    size_t left = limit;
+void WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls,
+                    Findings* findings) {
     size_t index = 0;
-    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
-        calls.begin(index++, module);
-        bool whole = ThunkListWithin(image, module.descriptor, &left,
-                                     [&calls](ThunkRow& row) { calls.thunk(row); });
-        truncated = truncated || !whole;
-        calls.end(whole);
-    });
-    return truncated;
+    ThunkRow row;
+    ThunkWalkCalls walk;
+    walk.begin = [&](const pe::IMAGE_IMPORT_DESCRIPTOR& d) {
+        calls.begin(index++, MakeModuleRow(image, DescriptorOf(d)));
+    };
+    walk.entry = [&](uint32_t rva, uint32_t value) {
+        FillThunkRow(image, rva, value, &row);
+        calls.thunk(row);
+    };
+    walk.end = calls.end;
+    WalkThunkArrays(image.bytes, image.rvaIndex, image.imports, limit, walk, findings);
 }
 
 namespace {
@@ -178,7 +126,7 @@ void ModuleTexts(const PeImage& image, const TextRowVisitor& each) {
     });
 }
 
-bool ThunkLists(const PeImage& image, size_t limit, const SubListCalls& calls) {
+void ThunkLists(const PeImage& image, size_t limit, const SubListCalls& calls, Findings* findings) {
     ThunkListCalls thunkCalls;
     thunkCalls.begin = [&calls](size_t module, const ImportModuleRow& row) {
         calls.begin(module, {row.texts.data(), row.texts.size()});
@@ -187,7 +135,7 @@ bool ThunkLists(const PeImage& image, size_t limit, const SubListCalls& calls) {
         calls.row({row.texts.data(), row.texts.size()});
     };
     thunkCalls.end = calls.end;
-    return WalkThunkLists(image, limit, thunkCalls);
+    WalkThunkLists(image, limit, thunkCalls, findings);
 }
 
 void ThunkTexts(const PeImage& image, size_t moduleRow, const TextRowVisitor& each) {

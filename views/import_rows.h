@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "image/findings.h"
 #include "image/pe_image.h"
 #include "views/window_description.h"
 #include "views/window_tables.h"
@@ -86,10 +87,12 @@ struct ThunkRow {
 
 // One row per descriptor, from the first up to the first zero FirstThunk or
 // the first descriptor that does not lie wholly in the file, handed to `each`
-// one at a time. The directory entry's Size plays no part. None without a
-// table.
+// one at a time (image/import_table.h). The directory entry's Size plays no
+// part. None without a table. A list that the end of the file cuts is
+// recorded in `findings` when it is given.
 void ForEachImportModuleRow(const PeImage& image,
-                            const std::function<void(const ImportModuleRow&)>& each);
+                            const std::function<void(const ImportModuleRow&)>& each,
+                            Findings* findings = nullptr);
 
 // The thunk rows of a descriptor: the OriginalFirstThunk array when that is
 // non-zero, else the FirstThunk array, up to its zero entry or the first
@@ -118,14 +121,17 @@ void ForEachThunkRowOfModule(const PeImage& image, size_t moduleRow,
 // `thunk` with each of its thunk rows, then `end` with whether the list is
 // complete. Every module's thunks are handed out until `limit` rows have been
 // handed out in all; the module during which the limit is reached gets its
-// rows up to it, every later module none. Returns true when rows were left
-// out. Nothing grows with the number of modules or rows.
+// rows up to it, every later module none. Recorded in `findings`, when it is
+// given: the descriptors cut by the end of the file, then the limit reached
+// (kThunksTruncated: rows were left out). Nothing grows with the number of
+// modules or rows.
 struct ThunkListCalls {
     std::function<void(size_t module, const ImportModuleRow& row)> begin;
     std::function<void(const ThunkRow& row)> thunk;
     std::function<void(bool whole)> end;
 };
-bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls);
+void WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls,
+                    Findings* findings);
 
 // The import window's block: the module list, then each module's thunk list
 // (the window shows the thunks of the selected module row, read from its

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "image/findings.h"
 #include "image/pe_image.h"
 #include "views/window_tables.h"
 
@@ -48,8 +49,11 @@ struct WindowPart {
     // kList: a label for each row, written before it in the text form only.
     const char16_t* const* rowLabels = nullptr;
     void (*rows)(const PeImage& image, const TextRowVisitor& each) = nullptr;  // kFields, kList
-    // kSubLists: at most `limit` rows in all; true when rows were left out.
-    bool (*subLists)(const PeImage& image, size_t limit, const SubListCalls& calls) = nullptr;
+    // kSubLists: at most `limit` rows in all. What the walk finds where it
+    // stops (rows left out at the limit, a list the end of the file cuts)
+    // goes to `findings` when it is given.
+    void (*subLists)(const PeImage& image, size_t limit, const SubListCalls& calls,
+                     Findings* findings) = nullptr;
     // kSubLists: the list of row `ownerRow` of the list before alone, as the
     // window shows it when that row is selected.
     void (*subList)(const PeImage& image, size_t ownerRow, const TextRowVisitor& each) = nullptr;

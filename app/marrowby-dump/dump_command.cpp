@@ -66,12 +66,17 @@ void BeginFile(FileFraming& framing, const DumpArguments& arguments, const PathS
 }
 
 // Module row `row` of the import table, found without holding the others;
-// false when there is none, with the number of rows in `count`.
-bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, size_t* count) {
+// false when there is none, with the number of rows in `count`. What the walk
+// over the rows finds goes to `walked`.
+bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, size_t* count,
+                   Findings* walked) {
     *count = 0;
-    ForEachImportModuleRow(image, [&](const ImportModuleRow& module) {
-        if ((*count)++ == row) *found = module;
-    });
+    ForEachImportModuleRow(
+        image,
+        [&](const ImportModuleRow& module) {
+            if ((*count)++ == row) *found = module;
+        },
+        walked);
     return row < *count;
 }
 
@@ -79,9 +84,9 @@ bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, s
 // without them a 64-bit file's readings (for one, export rows read from code
 // bytes) or a cut file's empty lists pass for the file's tables.
 void ReportNotes(const PathString& path, const DumpArguments& arguments, const DumpResult& result,
-                 std::string& err) {
+                 std::string& err, Language language) {
     if (arguments.quiet) return;
-    for (const DumpNote& note : result.notes) ReportNote(path, NoteMessage(note), err);
+    for (const DumpNote& note : result.notes) ReportNote(path, NoteMessage(note, language), err);
 }
 
 // One PE file's dump, then its notes. For a failure its words for --jsonl
@@ -102,29 +107,30 @@ int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments
         DumpResult result = json ? WriteJsonDump(image, thunkRowLimit, dumpOut, label)
                                  : WriteTextDump(image, thunkRowLimit, dumpOut);
         if (arguments.jsonLines) EndJsonLine(line, kExitDone);
-        ReportNotes(path, arguments, result, err);
+        ReportNotes(path, arguments, result, err, language);
         return kExitDone;
     }
+    Findings walked;
     if (GetImportDescriptors(image) == nullptr) {
-        ReportNotes(path, arguments, {false, FileNotes(image)}, err);
+        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err, language);
         *failure = Utf8Of(kNoImportTableMessage);
         ReportNote(path, MessageText(language, Message::kNoImportTable), err);
         return kExitNoModuleRow;
     }
     ImportModuleRow module;
     size_t count = 0;
-    if (!FindModuleRow(image, arguments.moduleRow, &module, &count)) {
-        ReportNotes(path, arguments, {false, FileNotes(image)}, err);
+    if (!FindModuleRow(image, arguments.moduleRow, &module, &count, &walked)) {
+        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err, language);
         std::string row = std::to_string(arguments.moduleRow), rows = std::to_string(count);
         *failure = MessageText(Language::kEnglish, Message::kNoModuleRow, {row, rows});
         ReportNote(path, MessageText(language, Message::kNoModuleRow, {row, rows}), err);
         return kExitNoModuleRow;
     }
     BeginFile(framing, arguments, path, out);
-    DumpResult result = json ? WriteJsonModule(image, module, dumpOut, label)
-                             : WriteTextModule(image, arguments.moduleRow, module, dumpOut);
+    DumpResult result = json ? WriteJsonModule(image, module, walked, dumpOut, label)
+                             : WriteTextModule(image, arguments.moduleRow, module, walked, dumpOut);
     if (arguments.jsonLines) EndJsonLine(line, kExitDone);
-    ReportNotes(path, arguments, result, err);
+    ReportNotes(path, arguments, result, err, language);
     return kExitDone;
 }
 

@@ -85,8 +85,10 @@ void EmitList(OutputSink& sink, const PeImage& image, const WindowPart& part) {
     EndList(list);
 }
 
-// A list of lists, one for each owning row. True when rows were left out.
-bool EmitSubLists(OutputSink& sink, const PeImage& image, const WindowPart& part, size_t rowLimit) {
+// A list of lists, one for each owning row. What the walk finds goes to
+// `walked`.
+void EmitSubLists(OutputSink& sink, const PeImage& image, const WindowPart& part, size_t rowLimit,
+                  Findings* walked) {
     ListWriter lists{&sink};
     ListWriter rows{&sink};
     SubListCalls calls;
@@ -99,46 +101,46 @@ bool EmitSubLists(OutputSink& sink, const PeImage& image, const WindowPart& part
         EmitJsonRow(sink, texts);
     };
     calls.end = [&](bool) { EndList(rows); };
-    bool truncated = part.subLists(image, rowLimit, calls);
+    part.subLists(image, rowLimit, calls, walked);
     EndList(lists);
-    return truncated;
 }
 
-bool EmitPart(OutputSink& sink, const PeImage& image, const WindowPart& part, size_t rowLimit) {
+void EmitPart(OutputSink& sink, const PeImage& image, const WindowPart& part, size_t rowLimit,
+              Findings* walked) {
     switch (part.shape) {
         case PartShape::kFields:
             EmitFields(sink, image, part);
-            return false;
+            return;
         case PartShape::kList:
             EmitList(sink, image, part);
-            return false;
+            return;
         case PartShape::kSubLists:
-            return EmitSubLists(sink, image, part, rowLimit);
+            EmitSubLists(sink, image, part, rowLimit, walked);
+            return;
     }
-    return false;
 }
 
 // A block's member: null without its structure, the value of its one
-// unnamed part, or an object of its named parts. True when sub-list rows were
-// left out.
-bool EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block, bool first,
-               size_t rowLimit) {
+// unnamed part, or an object of its named parts. What the walks over its
+// sub-lists find goes to `walked`.
+void EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block, bool first,
+               size_t rowLimit, Findings* walked) {
     EmitMember(sink, block.jsonMember, first);
     if (block.shown != nullptr && !block.shown(image)) {
         EmitJson(sink, Json(nullptr));
-        return false;
+        return;
     }
-    if (block.partCount == 1 && block.parts[0].jsonName == nullptr)
-        return EmitPart(sink, image, block.parts[0], rowLimit);
-    bool truncated = false;
+    if (block.partCount == 1 && block.parts[0].jsonName == nullptr) {
+        EmitPart(sink, image, block.parts[0], rowLimit, walked);
+        return;
+    }
     for (size_t i = 0; i < block.partCount; ++i) {
         Emit(sink, i == 0 ? "{" : ",");
         EmitJson(sink, Json(block.parts[i].jsonName));
         Emit(sink, ':');
-        truncated = EmitPart(sink, image, block.parts[i], rowLimit) || truncated;
+        EmitPart(sink, image, block.parts[i], rowLimit, walked);
     }
     Emit(sink, '}');
-    return truncated;
 }
 
 // The member "notes", one object per line, when there are any.
@@ -149,8 +151,8 @@ void EmitNotes(OutputSink& sink, const std::vector<DumpNote>& notes) {
     for (const DumpNote& note : notes) {
         BeginItem(list);
         Json object = Json::object();
-        object["code"] = note.code;
-        object["detail"] = note.detail;
+        object["code"] = NoteCode(note);
+        object["detail"] = NoteDetail(note);
         EmitJson(sink, object);
     }
     EndList(list);
@@ -166,19 +168,19 @@ DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget&
         EmitJson(sink, Json(*fileName));
     }
     DumpResult result;
-    result.notes = FileNotes(image);
+    Findings walked;
     bool first = fileName == nullptr;
     for (const WindowDescription* window : WindowDescriptions()) {
         for (size_t i = 0; i < window->blockCount; ++i) {
-            if (EmitBlock(sink, image, window->blocks[i], first, thunkRowLimit))
-                result.thunksTruncated = true;
+            EmitBlock(sink, image, window->blocks[i], first, thunkRowLimit, &walked);
             first = false;
         }
     }
+    result.notes = FileNotes(image, walked);
+    result.thunksTruncated = HasFinding(result.notes, FindingCode::kThunksTruncated);
     if (result.thunksTruncated) {
         EmitMember(sink, "thunks_truncated", false);
         EmitJson(sink, Json(true));
-        result.notes.push_back(ThunksTruncatedNote(thunkRowLimit));
     }
     EmitNotes(sink, result.notes);
     Emit(sink, "}\n");
@@ -186,10 +188,10 @@ DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget&
     return result;
 }
 
-DumpResult WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
-                           const std::string* fileName) {
+DumpResult WriteJsonModule(const PeImage& image, const ImportModuleRow& module,
+                           const Findings& walked, ByteTarget& out, const std::string* fileName) {
     DumpResult result;
-    result.notes = FileNotes(image);
+    result.notes = FileNotes(image, walked);
     OutputSink sink = MakeOutputSink(out);
     if (fileName != nullptr) {
         EmitMember(sink, "file", true);

@@ -16,7 +16,7 @@
 
 struct DumpResult {
     bool thunksTruncated = false;  // some module's thunk rows were left out
-    std::vector<DumpNote> notes;   // FileNotes, then the thunk-row limit's note
+    std::vector<DumpNote> notes;   // FileNotes: the image's findings, then the walks'
 };
 
 // Every window of a PE image (IsPeImage gave 1), made once for the file. At most `thunkRowLimit`
@@ -29,10 +29,12 @@ DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, ByteTarget&
                          const std::string* fileName = nullptr);
 
 // The import window with module row `row` selected: that row and its whole
-// thunk list. `module` is row `row` of BuildImportModuleRows(image).
+// thunk list. `module` is row `row` of BuildImportModuleRows(image), and
+// `walked` what that walk over the module rows found.
 DumpResult WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
-                           ByteTarget& out);
-DumpResult WriteJsonModule(const PeImage& image, const ImportModuleRow& module, ByteTarget& out,
+                           const Findings& walked, ByteTarget& out);
+DumpResult WriteJsonModule(const PeImage& image, const ImportModuleRow& module,
+                           const Findings& walked, ByteTarget& out,
                            const std::string* fileName = nullptr);
 
 // The same to a stream.
@@ -41,5 +43,5 @@ DumpResult WriteJsonDump(const PeImage& image, size_t thunkRowLimit, std::ostrea
                          const std::string* fileName = nullptr);
 
 // The line that says the thunk rows were cut (the text form's last line, and
-// the warning on standard error).
+// the warning on standard error): the detail of the thunk-row limit's note.
 std::string ThunkLimitNote(size_t limit);

@@ -101,8 +101,8 @@ void EmitSubListHeading(OutputSink& sink, const char16_t* title, size_t row, con
     EmitColumnHeadings(sink, columns, count);
 }
 
-bool EmitSubLists(OutputSink& sink, const PeImage& image, const WindowBlock& block,
-                  const WindowPart& part, size_t rowLimit) {
+void EmitSubLists(OutputSink& sink, const PeImage& image, const WindowBlock& block,
+                  const WindowPart& part, size_t rowLimit, Findings* walked) {
     SubListCalls calls;
     calls.begin = [&](size_t row, const TextRow& owner) {
         Emit(sink, '\n');
@@ -110,18 +110,18 @@ bool EmitSubLists(OutputSink& sink, const PeImage& image, const WindowBlock& blo
     };
     calls.row = [&sink](const TextRow& texts) { EmitRow(sink, texts); };
     calls.end = [](bool) {};
-    return part.subLists(image, rowLimit, calls);
+    part.subLists(image, rowLimit, calls, walked);
 }
 
 // One block under its title, or its message when the structure it shows is
-// missing. True when sub-list rows were left out.
-bool EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block, size_t rowLimit) {
+// missing. What the walks over its sub-lists find goes to `walked`.
+void EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block, size_t rowLimit,
+               Findings* walked) {
     EmitHeading(sink, block.title);
     if (block.shown != nullptr && !block.shown(image)) {
         EmitMessage(sink, block.missingMessage);
-        return false;
+        return;
     }
-    bool truncated = false;
     for (size_t i = 0; i < block.partCount; ++i) {
         const WindowPart& part = block.parts[i];
         switch (part.shape) {
@@ -132,11 +132,10 @@ bool EmitBlock(OutputSink& sink, const PeImage& image, const WindowBlock& block,
                 EmitList(sink, image, part);
                 break;
             case PartShape::kSubLists:
-                truncated = EmitSubLists(sink, image, block, part, rowLimit) || truncated;
+                EmitSubLists(sink, image, block, part, rowLimit, walked);
                 break;
         }
     }
-    return truncated;
 }
 
 TextRow TextsOf(const ImportModuleRow& module) {
@@ -148,32 +147,32 @@ TextRow TextsOf(const ImportModuleRow& module) {
 DumpResult WriteTextDump(const PeImage& image, size_t thunkRowLimit, ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     DumpResult result;
-    result.notes = FileNotes(image);
+    Findings walked;
     bool first = true;
     for (const WindowDescription* window : WindowDescriptions()) {
         for (size_t i = 0; i < window->blockCount; ++i) {
             if (!first) Emit(sink, '\n');
             first = false;
-            if (EmitBlock(sink, image, window->blocks[i], thunkRowLimit))
-                result.thunksTruncated = true;
+            EmitBlock(sink, image, window->blocks[i], thunkRowLimit, &walked);
         }
     }
+    result.notes = FileNotes(image, walked);
+    result.thunksTruncated = HasFinding(result.notes, FindingCode::kThunksTruncated);
     if (result.thunksTruncated) {
         Emit(sink, '\n');
         Emit(sink, "# ");
         Emit(sink, ThunkLimitNote(thunkRowLimit));
         Emit(sink, '\n');
-        result.notes.push_back(ThunksTruncatedNote(thunkRowLimit));
     }
     FlushSink(sink);
     return result;
 }
 
 DumpResult WriteTextModule(const PeImage& image, uint32_t row, const ImportModuleRow& module,
-                           ByteTarget& out) {
+                           const Findings& walked, ByteTarget& out) {
     OutputSink sink = MakeOutputSink(out);
     DumpResult result;
-    result.notes = FileNotes(image);
+    result.notes = FileNotes(image, walked);
     EmitHeading(sink, kImportWindowTitle);
     EmitColumnHeadings(sink, kImportModuleColumns.data(), kImportModuleColumns.size());
     EmitRow(sink, TextsOf(module));

@@ -27,14 +27,16 @@
 
 namespace {
 
-constexpr uint64_t kPe32PlusDataDirectory = 112;  // optional-header offset
+constexpr uint64_t kPe32PlusDataDirectory = offsetof(pe::IMAGE_OPTIONAL_HEADER64, DataDirectory);
 
 // Takes a PE32+ file's optional header as far on as its layout moves the data
-// directory: the entries are then read where the file's own Magic places
-// them, and every other reading is the window's.
+// directory, and finds the export table through it: the entries are then read
+// where the file's own Magic places them, and every other reading is the
+// window's.
 void UseThePe32PlusDataDirectory(PeImage* image) {
     image->optionalHeader = PlaceAt(image->bytes, image->optionalHeader,
                                     kPe32PlusDataDirectory - pe::kOptionalHeaderFixedPart, 0);
+    image->exports = FindExportTable(image->bytes, image->optionalHeader, image->rvaIndex, nullptr);
 }
 
 void PrintFile(const char* path) {

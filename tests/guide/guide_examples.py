@@ -17,7 +17,9 @@ What a guide must hold to:
     "FOLDER><kbd>COMMAND</kbd>" lines, each followed by what the command
     prints. The sessions run in cmd.exe (wine cmd /c) from the first
     FOLDER, in a Downloads folder made here with the files the guides use
-    (the zip unzipped into Downloads\\marrowby, the example DLL, a text file).
+    (the zip unzipped into Downloads\\marrowby, the example DLL, a text file,
+    and, as a download cut short, the DLL's first 1 KB under its own name in
+    Downloads\\partial).
     A guide's sessions run in one console, in order, as its reader types
     them: PATH carries over; each session starts in the folder of its first
     prompt, and each later prompt must be the folder the console is then in. The lines
@@ -205,6 +207,11 @@ def prepare_downloads(prefix, dump, dll):
     subprocess.run(["cp", dll, downloads], check=True)
     with open(os.path.join(downloads, "notes.txt"), "w") as file:
         file.write("This is a text file, not a PE image.\n")
+    # A download of the DLL that stopped after 1 KB.
+    os.makedirs(os.path.join(downloads, "partial"))
+    with open(dll, "rb") as whole, \
+            open(os.path.join(downloads, "partial", os.path.basename(dll)), "wb") as part:
+        part.write(whole.read(1024))
     return downloads
 
 

@@ -57,9 +57,9 @@ TEST(DataDirectoryTexts, AllSixteenShownWhateverNumberOfRvaAndSizesSays) {
 // first two entries, and the real entry 0 as entry 2.
 TEST(DataDirectoryTexts, Pe32PlusIsReadAtPe32Offsets) {
     PeBuilder pe = MakePe();
-    SetSizeOfOptionalHeader(pe, sizeof(OptionalHeader64));
+    SetSizeOfOptionalHeader(pe, sizeof(pe::IMAGE_OPTIONAL_HEADER64));
     SetMagic(pe, pe::kPe32PlusMagic);
-    EditOptionalHeader64(pe, [](OptionalHeader64& h) {
+    EditOptionalHeader64(pe, [](pe::IMAGE_OPTIONAL_HEADER64& h) {
         h.SizeOfHeapReserve = 0;  // its high half is PE32's NumberOfRvaAndSizes
         h.SizeOfHeapCommit = 0x00000001'00002000;
         h.LoaderFlags = 0;

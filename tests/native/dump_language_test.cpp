@@ -4,6 +4,7 @@
 // messages as GNU tools quote them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dump_command.h"
+#include "dump_notes.h"
 #include "failure_reason.h"
 #include "messages.h"
 #include "native/dump_runner.h"
@@ -95,11 +97,17 @@ std::vector<std::string> EnglishWords(const std::string& text) {
             char c = text[i];
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
         };
-        if (text[at] == '\'') {  // a value the user gave, quoted
-            size_t close = text.find('\'', at + 1);
-            at = close == std::string::npos ? text.size() : close + 1;
-            continue;
+        // A value the user gave, or a name from the file, quoted.
+        bool quoted = false;
+        for (const std::string& quote : {std::string("'"), std::string("“")}) {
+            if (text.compare(at, quote.size(), quote) != 0) continue;
+            std::string closing = quote == "'" ? "'" : "”";
+            size_t close = text.find(closing, at + quote.size());
+            at = close == std::string::npos ? text.size() : close + closing.size();
+            quoted = true;
+            break;
         }
+        if (quoted) continue;
         if (!letter(at)) {
             ++at;
             continue;
@@ -142,6 +150,60 @@ TEST(DumpLanguage, EveryMessageHasBothTextsAndTheChineseNoEnglishWord) {
               "没有第 5 行库：导入表共有 3 行库");
 }
 
+// Every note in Chinese: one of each code and shape, from numbers.
+TEST(DumpLanguage, EveryNoteHasItsChineseDetailWhileTheJsonKeepsTheEnglish) {
+    std::vector<DumpNote> notes;
+    for (FindingCode code : {FindingCode::kPe32Plus, FindingCode::kSectionTableCut,
+                             FindingCode::kSectionDataCut, FindingCode::kExportTableOutside,
+                             FindingCode::kExportTableCut, FindingCode::kImportTableOutside,
+                             FindingCode::kImportTableCut, FindingCode::kThunksTruncated}) {
+        DumpNote note;
+        note.code = code;
+        note.fileLength = 1024;
+        note.sectionsInFile = 2;
+        note.numberOfSections = 11;
+        note.sectionsCut = 1;
+        note.section = 3;
+        const uint8_t name[8] = {'.', 't', 'e', 'x', 't'};
+        std::copy(name, name + 8, note.sectionName);
+        note.pointerToRawData = 0x400;
+        note.sizeOfRawData = 0x18000;
+        note.rva = 0x24000;
+        note.listEntries = 7;
+        note.rowLimit = 1048576;
+        notes.push_back(note);
+    }
+    for (ExportPart part :
+         {ExportPart::kAddressTable, ExportPart::kNameTable, ExportPart::kOrdinalTable}) {
+        DumpNote list = notes[4];
+        list.exportPart = part;
+        notes.push_back(list);
+    }
+    DumpNote several = notes[2];
+    several.sectionsCut = 10;
+    DumpNote descriptors = notes[6];
+    descriptors.descriptorsInFile = 2;
+    notes.push_back(several);
+    notes.push_back(descriptors);
+    std::set<std::string> details;
+    for (const DumpNote& note : notes) {
+        std::string chinese = NoteMessage(note, Language::kChinese);
+        EXPECT_TRUE(chinese.rfind("提示：", 0) == 0 || chinese.rfind("警告：", 0) == 0) << chinese;
+        EXPECT_TRUE(HasChinese(NoteDetail(note, Language::kChinese))) << chinese;
+        EXPECT_TRUE(EnglishWords(chinese).empty())
+            << chinese << "\nholds: " << ::testing::PrintToString(EnglishWords(chinese));
+        EXPECT_EQ(NoteDetail(note, Language::kEnglish), NoteDetail(note));
+        EXPECT_EQ(NoteMessage(note, Language::kEnglish), NoteMessage(note));
+        details.insert(NoteDetail(note, Language::kChinese));
+        // The numbers the English gives are in the Chinese too.
+        for (const char* number : {"1024", "00024000", "1048576", " 7", "11", "00018000"})
+            EXPECT_EQ(NoteDetail(note).find(number) != std::string::npos,
+                      chinese.find(number) != std::string::npos)
+                << number << ": " << NoteDetail(note) << " / " << chinese;
+    }
+    EXPECT_EQ(details.size(), notes.size());  // no two shapes say the same
+}
+
 // ---- A run in each language ---------------------------------------------------
 
 RunResult RunIn(Language language, const std::vector<std::string>& args,
@@ -180,9 +242,15 @@ TEST(DumpLanguage, ARunSpeaksOneLanguageWhileItsOutputStaysTheSame) {
                 "dump_language.dll");
     TempFile text({'h', 'i', '\n'}, "dump_language.txt");
     std::string missing = pe.path + ".gone";
+    // Cut inside its import section: notes on standard error.
+    std::vector<uint8_t> cutBytes =
+        MakeImportPe({{"KERNEL32.dll", {ByName(1, "ExitProcess")}}}).bytes;
+    cutBytes.resize(cutBytes.size() - 64);
+    TempFile cut(cutBytes, "dump_language_cut.dll");
     const std::vector<std::string> runs[] = {
         {missing},
         {text.path},
+        {cut.path},
         {"--module", "4", pe.path},
         {"--bogus"},
         {"-x", pe.path},
@@ -197,7 +265,7 @@ TEST(DumpLanguage, ARunSpeaksOneLanguageWhileItsOutputStaysTheSame) {
         RunResult english = RunIn(Language::kEnglish, args);
         RunResult chinese = RunIn(Language::kChinese, args);
         EXPECT_EQ(english.status, chinese.status) << shown;
-        EXPECT_FALSE(HasChinese(english.err + english.out)) << english.err << english.out;
+        EXPECT_FALSE(HasChinese(english.err)) << english.err;
         EXPECT_FALSE(chinese.err.empty() && chinese.out.empty()) << shown;
         for (const std::string& line : MessageLines(chinese.err, path)) {
             EXPECT_TRUE(HasChinese(line)) << shown << ": " << line;
@@ -208,8 +276,12 @@ TEST(DumpLanguage, ARunSpeaksOneLanguageWhileItsOutputStaysTheSame) {
         if (args == std::vector<std::string>{"--help"}) {
             EXPECT_EQ(chinese.out.rfind("用法：marrowby-dump ", 0), 0u) << chinese.out;
             EXPECT_TRUE(EnglishWords(chinese.out).empty()) << chinese.out;
+            EXPECT_FALSE(HasChinese(english.out)) << english.out;
         }
     }
+    RunResult cutNotes = RunIn(Language::kChinese, {cut.path});
+    EXPECT_NE(cutNotes.err.find(": 提示："), std::string::npos) << cutNotes.err;
+    EXPECT_NE(RunIn(Language::kEnglish, {cut.path}).err.find(": note: "), std::string::npos);
     EXPECT_EQ(RunIn(Language::kChinese, {text.path}).err,
               "marrowby-dump: " + text.path + ": 无效的PE文件!\n");
     EXPECT_EQ(RunIn(Language::kEnglish, {text.path}).err,
@@ -223,6 +295,7 @@ TEST(DumpLanguage, ARunSpeaksOneLanguageWhileItsOutputStaysTheSame) {
          std::vector<std::vector<std::string>>{{pe.path},
                                                {"--json", pe.path},
                                                {"--jsonl", pe.path, missing, text.path},
+                                               {"--json", cut.path},
                                                {"--jsonl", "--module", "4", pe.path}}) {
         RunResult english = RunIn(Language::kEnglish, args);
         RunResult chinese = RunIn(Language::kChinese, args);

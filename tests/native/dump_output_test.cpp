@@ -321,7 +321,9 @@ ThunkLists ThunkListsOf(const PeImage& value, size_t limit) {
         open = false;
         lists.whole.push_back(whole);
     };
-    lists.truncated = WalkThunkLists(value, limit, calls);
+    Findings found;
+    WalkThunkLists(value, limit, calls, &found);
+    lists.truncated = HasFinding(found, FindingCode::kThunksTruncated);
     EXPECT_FALSE(open);
     EXPECT_EQ(lists.rows.size(), modules.size());
 

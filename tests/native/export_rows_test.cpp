@@ -433,18 +433,20 @@ TEST(ExportRows, StreamingGivesTheSameRowsAsTheList) {
 }
 
 // A directory found some other way (the check against pefile follows a PE32+
-// data directory, 16 bytes further on) by moving the value's optional header
-// gives the texts of the directory at that place.
+// data directory, 16 bytes further on), by moving the value's optional header
+// and finding the export table through it, gives the texts of the directory
+// at that place.
 TEST(ExportRows, DirectoryFoundThroughAMovedOptionalHeaderIsRead) {
     ExportImage image = MakeExportImage(ThreeNamedFunctions());
     uint64_t pe32PlusEntry =
-        OptionalHeaderOffset(image.pe) + offsetof(OptionalHeader64, DataDirectory);
+        OptionalHeaderOffset(image.pe) + offsetof(pe::IMAGE_OPTIONAL_HEADER64, DataDirectory);
     Put32(image.pe, pe32PlusEntry, image.directoryRva);
     SetDirectory(image.pe, pe::kDirectoryExport, 0, 0);  // the PE32 entry no longer leads there
     PeImage value = MakePeImage(ImageOf(image.pe));
     ASSERT_FALSE(HasExportTable(value));
 
     value.optionalHeader = PlaceAt(value.bytes, value.optionalHeader, 16, 0);
+    value.exports = FindExportTable(value.bytes, value.optionalHeader, value.rvaIndex, nullptr);
     EXPECT_TRUE(HasExportTable(value));
     EXPECT_EQ(ExportFieldText(value, IDC_EXPORT_NUMBER_OF_FUNCTIONS), u"00000003");
     EXPECT_EQ(ExportFieldText(value, IDC_EXPORT_MODULE_NAME), u"fixture.dll");

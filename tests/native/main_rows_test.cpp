@@ -107,7 +107,8 @@ TEST(HeaderSummary, Pe32PlusShowsWhatLiesAtPe32Offsets) {
     PeBuilder pe = MakePe();
     SetMagic(pe, pe::kPe32PlusMagic);
     // The 64-bit ImageBase lies where PE32 keeps BaseOfData and ImageBase.
-    EditOptionalHeader64(pe, [](OptionalHeader64& h) { h.ImageBase = 0x00000001'40000000; });
+    EditOptionalHeader64(pe,
+                         [](pe::IMAGE_OPTIONAL_HEADER64& h) { h.ImageBase = 0x00000001'40000000; });
     std::vector<std::u16string> optional = OptionalHeaderTexts(MakePeImage(ImageOf(pe)));
     ASSERT_EQ(optional.size(), 11u);
     EXPECT_EQ(optional[1], u"00000001");  // "进程首选基址"

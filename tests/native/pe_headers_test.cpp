@@ -83,7 +83,9 @@ TEST(PeHeaders, OptionalHeaderNeedsNinetySixBytesBeforeItsDirectory) {
 }
 
 TEST(PeHeaders, FirstSectionMovesWithSizeOfOptionalHeader) {
-    for (uint16_t size : {224, 240, 0, 16}) {
+    for (uint16_t size :
+         {uint16_t{sizeof(pe::IMAGE_OPTIONAL_HEADER32)},
+          uint16_t{sizeof(pe::IMAGE_OPTIONAL_HEADER64)}, uint16_t{0}, uint16_t{16}}) {
         PeBuilder pe = MakePe();
         SetSizeOfOptionalHeader(pe, size);
         Resize(pe, 0x80 + 24 + size + 40);

@@ -89,7 +89,7 @@ TEST(WindowDescriptions, BuildersGiveATextForEachFieldAndColumn) {
                         calls.begin = [](size_t, const TextRow&) {};
                         calls.row = check;
                         calls.end = [](bool) {};
-                        part.subLists(image, 1000, calls);
+                        part.subLists(image, 1000, calls, nullptr);
                     } else {
                         part.rows(image, check);
                     }

@@ -40,7 +40,9 @@ void RunPart(const PeImage& image, const WindowBlock& block, const WindowPart& p
             calls.begin = [](size_t, const TextRow&) {};
             calls.row = count(&counts->rows[PartName(block, part)]);
             calls.end = [](bool) {};
-            if (part.subLists(image, subListRowLimit, calls)) counts->subListsTruncated = true;
+            Findings found;
+            part.subLists(image, subListRowLimit, calls, &found);
+            if (HasFinding(found, FindingCode::kThunksTruncated)) counts->subListsTruncated = true;
             break;
         }
     }

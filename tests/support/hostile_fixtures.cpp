@@ -73,7 +73,7 @@ FileBytes HeadersOnly() {
 FileBytes Pe32PlusWithOneSection() {
     PeBuilder pe = MakePe();
     SetMagic(pe, pe::kPe32PlusMagic);
-    SetSizeOfOptionalHeader(pe, sizeof(OptionalHeader64));
+    SetSizeOfOptionalHeader(pe, sizeof(pe::IMAGE_OPTIONAL_HEADER64));
     AddDataSection(pe, 0x1000, 0x400, 0x200);
     return pe.bytes;
 }

@@ -88,7 +88,8 @@ void EditOptionalHeader(PeBuilder& pe,
     EditRecord(pe, OptionalHeaderOffset(pe), edit);
 }
 
-void EditOptionalHeader64(PeBuilder& pe, const std::function<void(OptionalHeader64&)>& edit) {
+void EditOptionalHeader64(PeBuilder& pe,
+                          const std::function<void(pe::IMAGE_OPTIONAL_HEADER64&)>& edit) {
     EditRecord(pe, OptionalHeaderOffset(pe), edit);
 }
 

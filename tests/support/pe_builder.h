@@ -24,37 +24,6 @@ struct PeBuilder {
 constexpr uint16_t kMachineI386 = 0x14C;
 constexpr uint16_t kMachineAmd64 = 0x8664;
 
-// The PE32+ optional header, which the program never reads in its own
-// layout: the tests place values where a 64-bit file keeps them, to show
-// that they are read at the PE32 places all the same.
-struct OptionalHeader64 {
-    uint16_t Magic;
-    uint8_t MajorLinkerVersion, MinorLinkerVersion;
-    uint32_t SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData;
-    uint32_t AddressOfEntryPoint;
-    uint32_t BaseOfCode;
-    uint64_t ImageBase;
-    uint32_t SectionAlignment;
-    uint32_t FileAlignment;
-    uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion;
-    uint16_t MajorImageVersion, MinorImageVersion;
-    uint16_t MajorSubsystemVersion, MinorSubsystemVersion;
-    uint32_t Win32VersionValue;
-    uint32_t SizeOfImage;
-    uint32_t SizeOfHeaders;
-    uint32_t CheckSum;
-    uint16_t Subsystem;
-    uint16_t DllCharacteristics;
-    uint64_t SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit;
-    uint32_t LoaderFlags;
-    uint32_t NumberOfRvaAndSizes;
-    pe::IMAGE_DATA_DIRECTORY DataDirectory[pe::kDirectoryEntryCount];
-};
-static_assert(sizeof(OptionalHeader64) == 240);
-static_assert(offsetof(OptionalHeader64, ImageBase) == 24);
-static_assert(offsetof(OptionalHeader64, SizeOfHeapCommit) == 96);
-static_assert(offsetof(OptionalHeader64, DataDirectory) == 112);
-
 // A PE32 image of headers only: "MZ", e_lfanew = ntOffset (at least 64, past
 // the DOS header), "PE\0\0", a file header (Machine kMachineI386, no
 // sections, SizeOfOptionalHeader 224) and an optional header (Magic
@@ -110,8 +79,10 @@ void EditFileHeader(PeBuilder& pe, const std::function<void(pe::IMAGE_FILE_HEADE
 void EditOptionalHeader(PeBuilder& pe,
                         const std::function<void(pe::IMAGE_OPTIONAL_HEADER32&)>& edit);
 // The optional header in the PE32+ layout (240 bytes: the file grows to hold
-// them); Magic is left as it is.
-void EditOptionalHeader64(PeBuilder& pe, const std::function<void(OptionalHeader64&)>& edit);
+// them), where the tests place values as a 64-bit file keeps them, to show
+// that they are read at the PE32 places all the same; Magic is left as it is.
+void EditOptionalHeader64(PeBuilder& pe,
+                          const std::function<void(pe::IMAGE_OPTIONAL_HEADER64&)>& edit);
 
 void SetMagic(PeBuilder& pe, uint16_t magic);
 void SetSizeOfOptionalHeader(PeBuilder& pe, uint16_t size);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "views/globals.h"
 #include "dialog_helpers.h"
 #include "image/image_bytes.h"
+#include "image/pe_format.h"
 #include "image/mapped_image.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
@@ -441,7 +443,11 @@ TEST(Program, ImportsInitCommonControlsFromComctl32ByOrdinal17) {
     ASSERT_NE(nt, nullptr);
     ASSERT_TRUE(ReadU16At(image, nt, 6, &sectionCount));
     ASSERT_TRUE(ReadU16At(image, nt, 20, &optionalSize));
-    ASSERT_TRUE(ReadU32At(image, nt, 24 + 112 + 8, &rva));  // data directory entry 1
+    ASSERT_TRUE(ReadU32At(image, nt,
+                          offsetof(pe::IMAGE_NT_HEADERS32, OptionalHeader) +
+                              offsetof(pe::IMAGE_OPTIONAL_HEADER64, DataDirectory) +
+                              sizeof(pe::IMAGE_DATA_DIRECTORY) * pe::kDirectoryImport,
+                          &rva));
     auto place = [&](uint32_t at) -> const uint8_t* {
         for (uint16_t i = 0; i < sectionCount; ++i) {
             uint32_t va = 0, rawSize = 0, raw = 0;
