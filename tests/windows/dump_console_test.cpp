@@ -176,8 +176,8 @@ std::vector<std::wstring> RowsWithEnglish(const std::wstring& screen, const std:
         };
         bool english = false;
         for (size_t at = 0; at < rest.size();) {
-            if (rest[at] == L'\'') {
-                size_t close = rest.find(L'\'', at + 1);
+            if (rest[at] == L'\'' || rest[at] == L'“') {  // a value or a name, quoted
+                size_t close = rest.find(rest[at] == L'\'' ? L'\'' : L'”', at + 1);
                 at = close == std::wstring::npos ? rest.size() : close + 1;
             } else if (!letter(rest[at])) {
                 ++at;
@@ -280,24 +280,32 @@ struct ChineseCase {
     std::wstring shown;
 };
 
-// Every message, usage and failures alike, is in Chinese, with no English
-// word but the program's name, options and the file's name; and the
-// windows' headings of a dump still read right.
+// Every message, usage, failures and notes alike, is in Chinese, with no
+// English word but the program's name, options and the file's name.
 TEST(DumpInChinese, EveryMessageOnTheConsoleIsChinese) {
     REQUIRE_CHINESE_USER();
     std::wstring missing = WidePathOf(WriteTempFile(PeBuilder{}, "console_zh_gone.dll"));
     DeleteFileW(missing.c_str());
     std::string textPath = WriteTempBytes({'h', 'e', 'l', 'l', 'o', '\n'}, "console_zh_notes.txt");
     std::wstring text = WidePathOf(textPath);
+    // A DLL cut inside its import section, as a download that stopped short.
+    std::vector<uint8_t> cutBytes =
+        MakeImportPe({{"KERNEL32.dll", {ByName(0x15, "ExitProcess")}}}).bytes;
+    cutBytes.resize(cutBytes.size() - 64);
+    std::wstring cut = WidePathOf(WriteTempBytes(cutBytes, "console_zh_cut.dll"));
     const ChineseCase cases[] = {
         {L"\"" + missing + L"\"", missing, 1, L": 载入文件失败! ("},
         {L"\"" + text + L"\"", text, 2, L": 无效的PE文件!"},
+        {L"\"" + cut + L"\"", cut, 0, L": 提示："},
         {L"--bogus", L"", 64, L"marrowby-dump: 无法识别的选项 '--bogus'"},
         {L"--module", L"", 64, L"marrowby-dump: 选项 '--module' 需要一个参数"},
         {L"--help", L"", 0, L"用法：marrowby-dump [--json | --jsonl]"},
     };
+    // The dump itself (names from the file, the windows' headings) goes to a
+    // file: only the messages stay on the screen.
+    std::wstring dumped = WidePathOf(WriteTempBytes({}, "console_zh_dump.txt"));
     for (const ChineseCase& c : cases) {
-        ConsoleRun run = RunOnConsole(936, c.arguments);
+        ConsoleRun run = RunOnConsole(936, c.arguments, c.path == cut ? dumped : L"");
         ASSERT_TRUE(run.consoleMade) << kNoConsole;
         EXPECT_EQ(run.exitCode, c.status) << Utf8(c.arguments);
         EXPECT_NE(run.screen.find(c.shown), std::wstring::npos) << Utf8(run.screen);
