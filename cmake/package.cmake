@@ -47,7 +47,8 @@ if(NOT no_git AND top STREQUAL PROJECT_SOURCE_DIR)
     execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE MARROWBY_SOURCE_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE)
 else()
-    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/source_commit.txt MARROWBY_SOURCE_COMMIT LIMIT_COUNT 1)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/source_commit.txt MARROWBY_SOURCE_COMMIT
+         LIMIT_COUNT 1)
 endif()
 if(NOT MARROWBY_SOURCE_COMMIT MATCHES "^[0-9a-f]+$")
     set(MARROWBY_SOURCE_COMMIT "(unknown: built without git, from sources git archive did not make)")

@@ -10,7 +10,8 @@
 # One commit gives one zip, byte for byte, in any folder and at any time:
 # the programs carry no time stamp and no folder names (cmake/reproducible.cmake),
 # and every time in the zip is the commit's time. SOURCE_DATE_EPOCH, when set,
-# stands for the commit time (for a copy of the sources without git).
+# stands for the commit time (for a copy of the sources without git other
+# than one git archive made, which names it in cmake/source_commit.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -18,7 +19,10 @@ ensure_packages cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-
     nlohmann-json3-dev fakeroot
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
+    # A copy made by git archive (the source archive among them) has the
+    # commit's time in cmake/source_commit.txt.
+    if ! SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) &&
+        ! SOURCE_DATE_EPOCH=$(sed -n '2{/^[0-9][0-9]*$/p}' cmake/source_commit.txt | grep .); then
         echo "package.sh: not a git checkout: set SOURCE_DATE_EPOCH to the sources' commit time" >&2
         exit 1
     fi
