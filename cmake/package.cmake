@@ -6,12 +6,13 @@
 #
 # Two zips, one per Windows: marrowby-VERSION-windows-x86_64.zip (x64) and
 # marrowby-VERSION-windows-x86.zip (32-bit x86), alike but for the programs.
-# Each is for Windows users: marrowby.exe, marrowby-dump.exe, the user's
-# guide in Chinese and in English (docs/guide/, hand-written HTML that opens
-# with a double-click) with its pictures in pictures/, LICENSE, VERSION.txt
-# (the version, the commit and where the source code is), and SHA256SUMS
-# (the SHA-256 of every other file). The developers' README stays in the
-# repository. tests/release/zip_guide_check.py checks what a zip holds.
+# Each is for Windows users: marrowby.exe, marrowby-dump.exe, marrowby.html
+# (the windows in a browser, built by the web preset: MARROWBY_WEB_PAGE), the
+# user's guide in Chinese and in English (docs/guide/, hand-written HTML that
+# opens with a double-click) with its pictures in pictures/, LICENSE,
+# VERSION.txt (the version, the commit and where the source code is), and
+# SHA256SUMS (the SHA-256 of every other file). The developers' README stays
+# in the repository. tests/release/zip_guide_check.py checks what a zip holds.
 if(NOT WIN32)
     return()
 endif()
@@ -29,7 +30,7 @@ endforeach()
 # The pictures the guides show, from docs/ (the README shows them too).
 set(MARROWBY_GUIDES guide-en.html guide-zh.html)
 set(MARROWBY_GUIDE_PICTURES
-    about-box.png data-directory-window.png export-window.png import-window.png
+    about-box.png browser-page.png data-directory-window.png export-window.png import-window.png
     invalid-pe-message.png main-window.png main-window-64-bit.png open-file-dialog.png
     section-window.png)
 list(TRANSFORM MARROWBY_GUIDES PREPEND ${PROJECT_SOURCE_DIR}/docs/guide/ OUTPUT_VARIABLE guide_files)
@@ -56,13 +57,18 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/release_version.txt.in
                ${CMAKE_BINARY_DIR}/release/VERSION.txt @ONLY NEWLINE_STYLE CRLF)
 
+# The browser page is the same file in both zips: the web preset builds it
+# (scripts/package.sh does so first).
+set(MARROWBY_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/app/marrowby-web/marrowby.html
+    CACHE FILEPATH "marrowby.html as the web preset builds it, for the zip")
 install(TARGETS ${MARROWBY_PROGRAMS} RUNTIME DESTINATION . COMPONENT release)
-install(FILES ${guide_files} ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/release/VERSION.txt
+install(FILES ${guide_files} ${PROJECT_SOURCE_DIR}/LICENSE ${MARROWBY_WEB_PAGE}
+              ${CMAKE_BINARY_DIR}/release/VERSION.txt
         DESTINATION . COMPONENT release)
 install(FILES ${picture_files} DESTINATION pictures COMPONENT release)
 
 # SHA256SUMS: one line per file, in name order, as sha256sum writes them.
-set(summed LICENSE VERSION.txt ${MARROWBY_GUIDES})
+set(summed LICENSE VERSION.txt marrowby.html ${MARROWBY_GUIDES})
 foreach(program ${MARROWBY_PROGRAMS})
     list(APPEND summed ${program}.exe)
 endforeach()

@@ -29,6 +29,21 @@ endfunction()
 # builds that own it, so that the native build does not ask for the Windows
 # program's files, nor a build without tests for the tests.
 function(marrowby_owned_here path out)
+    # The page's build (emscripten) owns the platform-free core and rows and
+    # the page's own folder; no other build owns that folder.
+    set(page_build OFF)
+    if(EMSCRIPTEN)
+        set(page_build ON)
+    endif()
+    if(EMSCRIPTEN OR path MATCHES "^app/marrowby-web/")
+        if(path MATCHES "^app/marrowby-web/" OR (path MATCHES "^(image|views)/"
+           AND NOT path MATCHES "_win32\\.(cpp|h)$" AND NOT path MATCHES "${MARROWBY_WINDOW_FILES}"))
+            set(${out} ${page_build} PARENT_SCOPE)
+        else()
+            set(${out} OFF PARENT_SCOPE)
+        endif()
+        return()
+    endif()
     set(windows OFF)
     set(native ON)
     if(WIN32)

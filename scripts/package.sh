@@ -1,8 +1,9 @@
 #!/bin/bash
-# Builds the Windows release programs and packs them, with the user's guide
-# (Chinese and English, and its pictures), LICENSE, VERSION.txt and
-# SHA256SUMS, into two zips, and the source code they are built from into an
-# archive, each with its SHA-256 beside it (.sha256):
+# Builds the Windows release programs and packs them, with the browser page
+# (marrowby.html, preset web), the user's guide (Chinese and English, and its
+# pictures), LICENSE, VERSION.txt and SHA256SUMS, into two zips, and the
+# source code they are built from into an archive, each with its SHA-256
+# beside it (.sha256):
 #   build/package/marrowby-VERSION-windows-x86_64.zip   for 64-bit Windows (x64)
 #   build/package-x86/marrowby-VERSION-windows-x86.zip  for 32-bit Windows (x86)
 #   build/package/marrowby-VERSION-source.tar.gz        the source code (scripts/source-archive.sh)
@@ -16,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools \
-    nlohmann-json3-dev fakeroot
+    nlohmann-json3-dev fakeroot emscripten
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     # A copy made by git archive (the source archive among them) has the
@@ -33,6 +34,11 @@ fi
 # CPack takes every entry time from SOURCE_DATE_EPOCH; the zip's DOS times are
 # written in local time, so the local time is UTC.
 export SOURCE_DATE_EPOCH TZ=UTC
+
+# The browser page, the same in both zips (cmake/package.cmake takes it from
+# build/web).
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)"
 
 # package (x86_64) and package-x86 (i686): the preset, its build folder, the
 # zip's last name part.

@@ -16,11 +16,46 @@
 #                                     export and import windows on
 #                                     libssp-0.dll and copies the guide's
 #                                     pictures into docs/
+#   bash scripts/run.sh --web        builds the browser page marrowby.html
+#                                     (preset web) and opens it in chromium;
+#                                     without a display, headless chromium
+#                                     loads it and the script says where it is
 set -euo pipefail
 pictures=0
 [ "${1:-}" = --pictures ] && pictures=1
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+
+if [ "${1:-}" = --web ]; then
+    ensure_packages emscripten chromium cmake ninja-build
+    cmake --preset web >/dev/null
+    cmake --build --preset web
+    page=$PWD/build/web/app/marrowby-web/marrowby.html
+    browser=(chromium)
+    # Chromium refuses to run as root inside its sandbox.
+    [ "$(id -u)" = 0 ] && browser+=(--no-sandbox)
+    if [ -n "${DISPLAY:-}" ]; then
+        echo "opening $page"
+        exec "${browser[@]}" "file://$page"
+    fi
+    # No display: the page is loaded headless; it is ready once its module
+    # has started and drawn the main window.
+    dom=$(mktemp)
+    trap 'rm -f "$dom"' EXIT
+    "${browser[@]}" --headless --disable-gpu --virtual-time-budget=10000 --dump-dom "file://$page" \
+        >"$dom" 2>/dev/null
+    if ! grep -q 'data-state="ready"' "$dom" || ! grep -q 'id="main-title"' "$dom"; then
+        echo "run.sh: headless chromium did not start the page $page" >&2
+        exit 1
+    fi
+    "${browser[@]}" --headless --disable-gpu --virtual-time-budget=10000 --window-size=1000,600 \
+        --screenshot="$PWD/build/web/marrowby-page.png" "file://$page" >/dev/null 2>&1
+    echo "headless chromium loaded the page: $page"
+    echo "open it in a browser (file://$page), or copy the file anywhere: it needs nothing else"
+    echo "what it showed: $PWD/build/web/marrowby-page.png"
+    exit 0
+fi
+
 ensure_packages
 
 cmake --preset windows >/dev/null

@@ -1,23 +1,35 @@
 #include "byte_target.h"
 
+#include <cerrno>
 #include <istream>
 #include <ostream>
 
 #ifndef _WIN32
-#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+// A stream says only that it failed; a file stream's own write leaves its
+// reason in errno, which is kept.
+bool StreamSucceeded(const std::ostream& out) {
+    if (out) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+}
+
 bool WriteToStream(void* to, const char* bytes, size_t count) {
     std::ostream& out = *static_cast<std::ostream*>(to);
+    errno = 0;
     out.write(bytes, static_cast<std::streamsize>(count));
-    return static_cast<bool>(out);
+    return StreamSucceeded(out);
 }
 
 bool FlushStream(void* to) {
-    return static_cast<bool>(static_cast<std::ostream*>(to)->flush());
+    errno = 0;
+    return StreamSucceeded(static_cast<std::ostream*>(to)->flush());
 }
 
 bool AppendToString(void* to, const char* bytes, size_t count) {
@@ -47,11 +59,25 @@ bool WriteToDescriptor(void* to, const char* bytes, size_t count) {
     while (count > 0) {
         ssize_t done = write(fd, bytes, count);
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0) errno = EIO;
         if (done <= 0) return false;
         bytes += done;
         count -= static_cast<size_t>(done);
     }
     return true;
+}
+
+// A regular file, or a socket whose reader gets each write as one message
+// (SOCK_SEQPACKET, SOCK_DGRAM). A pipe keeps only PIPE_BUF bytes whole, a
+// stream socket nothing.
+bool KeepsWritesWhole(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return false;
+    if (S_ISREG(status.st_mode)) return true;
+    if (!S_ISSOCK(status.st_mode)) return false;
+    int type = 0;
+    socklen_t size = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type != SOCK_STREAM;
 }
 
 ptrdiff_t ReadFromDescriptor(void* from, uint8_t* into, size_t count) {
@@ -90,6 +116,7 @@ ByteTarget DescriptorTarget(int fd) {
     target.write = WriteToDescriptor;
     target.to = PointerOf(fd);
     target.descriptor = fd;
+    target.keepsWritesWhole = KeepsWritesWhole(fd);
     return target;
 }
 

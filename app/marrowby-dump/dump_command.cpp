@@ -243,10 +243,12 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, const Dump
     fileOut = &held;
 #else
     // A mapped file cannot change on Windows; only a JSON dump, a script's
-    // record, is gathered, in memory.
+    // record, is gathered in memory, and only for an output file that keeps
+    // it whole (on a console or a pipe that would gain nothing).
     std::string record;
     ByteTarget gathered = StringTarget(record);
-    if (arguments.json || arguments.jsonLines) fileOut = &gathered;
+    if ((arguments.json || arguments.jsonLines) && output.out->keepsWritesWhole)
+        fileOut = &gathered;
 #endif
     std::string notes;
     FileFraming after = framing;
@@ -322,10 +324,10 @@ int RunOnFiles(const DumpArguments& arguments, const DumpSettings& settings, Byt
 
 }  // namespace
 
-std::string OutputFailureText(uint32_t error, Language language) {
-    if (error == 0) return MessageText(language, Message::kOutputNotWritten);
-    return MessageText(language, Message::kOutputNotWrittenBecause,
-                       {SystemErrorText(error, language)});
+std::string OutputFailureText(int error, Language language) {
+    std::string why = WriteErrorText(error, language);
+    if (why.empty()) return MessageText(language, Message::kOutputNotWritten);
+    return MessageText(language, Message::kOutputNotWrittenBecause, {why});
 }
 
 int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,

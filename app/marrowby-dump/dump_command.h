@@ -51,9 +51,10 @@ int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream
             size_t thunkRowLimit = kThunkRowLimit, std::istream* in = nullptr);
 
 // The line (without "marrowby-dump: ") that says the output cannot be
-// written, with the system's reason for `error` where there is one (0: none):
+// written, with the system's reason for `error` (ByteTarget::error, an errno
+// value; 0: none) where there is one:
 // "the output cannot be written: No space left on device".
-std::string OutputFailureText(uint32_t error, Language language);
+std::string OutputFailureText(int error, Language language);
 
 // Called, when set, once each file has been opened and before any of it is
 // read: the tests change the file at that moment.

@@ -46,6 +46,11 @@ std::string SystemErrorText(uint32_t error, Language language);
 // meets (ERROR_FILE_NOT_FOUND: "No such file or directory"), else "".
 std::string RecordedSystemError(uint32_t error);
 
+// Why a write failed, as ByteTarget::error keeps it (an errno value on both
+// platforms: ENOSPC, EPIPE, EIO where the target gave no reason), in the
+// system's words in `language`; "" when there is nothing more to say.
+std::string WriteErrorText(int error, Language language);
+
 // The error of the last system call that failed (errno, GetLastError()),
 // and forgetting it before a call whose failure is then asked about.
 uint32_t LastSystemError();

@@ -61,6 +61,10 @@ std::string RecordedSystemError(uint32_t error) {
     return strerror_l(static_cast<int>(error), CLocale());
 }
 
+std::string WriteErrorText(int error, Language language) {
+    return error > 0 ? SystemErrorText(static_cast<uint32_t>(error), language) : "";
+}
+
 uint32_t LastSystemError() {
     return static_cast<uint32_t>(errno);
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "failure_reason.h"
@@ -67,6 +68,19 @@ std::string SystemErrorText(uint32_t error, Language language) {
 
 std::string RecordedSystemError(uint32_t error) {
     return LinuxWordsOf(error);
+}
+
+// The write errors are kept as errno values (standard_stream_win32.cpp):
+// back to the Windows error, whose words the system has in every language.
+std::string WriteErrorText(int error, Language language) {
+    switch (error) {
+        case ENOSPC:
+            return SystemErrorText(ERROR_DISK_FULL, language);
+        case EPIPE:
+            return SystemErrorText(ERROR_BROKEN_PIPE, language);
+        default:
+            return "";  // EIO: the stream gave no reason
+    }
 }
 
 uint32_t LastSystemError() {

@@ -1,5 +1,6 @@
 #include "json_lines.h"
 
+#include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,9 @@ bool WriteThroughFilter(void* to, const char* bytes, size_t count) {
     if (filter.line.empty()) return true;
     filter.held = filter.line.back();
     WriteBytes(*filter.out, filter.line.data(), filter.line.size() - 1);
-    return !filter.out->failed;
+    if (!filter.out->failed) return true;
+    errno = filter.out->error;
+    return false;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -31,11 +32,10 @@ int wmain(int argc, wchar_t** argv) {
     settings.in = &in;
     int status = RunDump(args, out, err, settings);
     if (status != kExitWriteFailed) {
-        ClearSystemError();
+        errno = 0;
         if (!FinishStandardStream(outStream)) {
             // The last piece of a character cut short could not be written.
-            WriteBytes(err, "marrowby-dump: " +
-                                OutputFailureText(LastSystemError(), settings.language) + "\n");
+            WriteBytes(err, "marrowby-dump: " + OutputFailureText(errno, settings.language) + "\n");
             status = kExitWriteFailed;
         }
     }

@@ -1,36 +1,35 @@
 #include "standard_stream_win32.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
-// WriteConsoleW takes at most this many units at a time on older Windows,
-// whose consoles share one small buffer with the program.
-constexpr size_t kConsoleUnitsPerCall = 8192;
-
-bool WriteUnits(HANDLE console, const std::u16string& units) {
-    size_t at = 0;
-    while (at < units.size()) {
-        size_t count = std::min(kConsoleUnitsPerCall, units.size() - at);
-        // A surrogate pair goes out in one call.
-        if (at + count < units.size() && units[at + count - 1] >= 0xD800 &&
-            units[at + count - 1] <= 0xDBFF)
-            --count;
-        DWORD written = 0;
-        if (!WriteConsoleW(console, units.data() + at, static_cast<DWORD>(count), &written,
-                           nullptr) ||
-            written == 0)
-            return false;
-        at += written;
+// Why the last write failed, as the errno value that says the same
+// (ByteTarget::error): a full disk and a closed pipe are told apart.
+bool FailWithLastError() {
+    switch (GetLastError()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            errno = EPIPE;
+            break;
+        default:
+            errno = EIO;
     }
-    return true;
+    return false;
 }
 
-bool WriteToConsole(void* to, const char* bytes, size_t count) {
-    StandardStream& stream = *static_cast<StandardStream*>(to);
-    stream.units.clear();
-    DecodeUtf8Piece(stream.pieces, bytes, count, &stream.units);
-    return WriteUnits(stream.handle, stream.units);
+bool WriteConsoleUnits(void* console, const char16_t* units, size_t count, size_t* written) {
+    DWORD took = 0;
+    if (!WriteConsoleW(static_cast<HANDLE>(console), reinterpret_cast<const wchar_t*>(units),
+                       static_cast<DWORD>(count), &took, nullptr))
+        return FailWithLastError();
+    *written = took;
+    return true;
 }
 
 // One WriteFile for the whole piece, more only when one writes a part.
@@ -39,7 +38,11 @@ bool WriteToFile(void* to, const char* bytes, size_t count) {
     while (count > 0) {
         DWORD piece = static_cast<DWORD>(std::min<size_t>(count, 0x7FFFFFFF));
         DWORD written = 0;
-        if (!WriteFile(handle, bytes, piece, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(handle, bytes, piece, &written, nullptr)) return FailWithLastError();
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
         bytes += written;
         count -= written;
     }
@@ -52,18 +55,20 @@ void OpenStandardStream(DWORD which, StandardStream* stream) {
     stream->handle = GetStdHandle(which);
     DWORD mode = 0;
     stream->console = GetConsoleMode(stream->handle, &mode) != 0;
+    stream->text.writer = {WriteConsoleUnits, stream->handle};
 }
 
 ByteTarget StandardStreamTarget(StandardStream& stream) {
+    if (stream.console) return ConsoleTextTarget(stream.text);
     ByteTarget target;
-    target.write = stream.console ? WriteToConsole : WriteToFile;
+    target.write = WriteToFile;
     target.to = &stream;
+    // A file on disk, which other processes may be writing too; a pipe
+    // keeps nothing whole.
+    target.keepsWritesWhole = GetFileType(stream.handle) == FILE_TYPE_DISK;
     return target;
 }
 
 bool FinishStandardStream(StandardStream& stream) {
-    if (!stream.console) return true;
-    stream.units.clear();
-    FinishUtf8Pieces(stream.pieces, &stream.units);
-    return WriteUnits(stream.handle, stream.units);
+    return !stream.console || FinishConsoleText(stream.text);
 }

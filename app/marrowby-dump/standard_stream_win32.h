@@ -6,16 +6,13 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "byte_target.h"
-#include "utf8_pieces.h"
+#include "console_text.h"
 
 struct StandardStream {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool console = false;  // GetConsoleMode succeeds on the handle
-    Utf8Pieces pieces;     // a character cut between two writes to the console
-    std::u16string units;  // reused for each write to the console
+    ConsoleText text;      // what goes to the console, when it is one
 };
 
 // `which` is STD_OUTPUT_HANDLE or STD_ERROR_HANDLE.

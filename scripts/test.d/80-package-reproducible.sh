@@ -6,7 +6,9 @@
 # changes are not part of it.) The source archive beside them is the same
 # from both copies and from this checkout, and each zip's VERSION.txt names
 # HEAD.
-# It also checks what a Windows user finds in each zip with
+# It also opens each zip's marrowby.html in headless chromium (a real DLL by
+# the button and by a drop, as 67-browser.sh --zip-page does), and checks
+# what a Windows user finds in each zip with
 # tests/release/zip_guide_check.py (the guides, free of developer set-up, every
 # link inside the zip, SHA256SUMS), after that check has shown that it catches
 # each kind of fault, and that each zip's programs are built for its machine
@@ -74,6 +76,12 @@ for release in "package x86_64 amd64" "package-x86 x86 i386"; do
     if [ "$(grep -c "$head" "$unpacked/VERSION.txt")" != 2 ]; then
         echo "the $arch zip's VERSION.txt does not name the commit $head" >&2
         status=1
+    fi
+    # The browser page as shipped (the same file in both zips): a real DLL
+    # opened by its button and by a drop in headless chromium from file://,
+    # its cells those of marrowby-dump, and no request leaving it.
+    if [ "$arch" = x86_64 ]; then
+        bash scripts/test.d/67-browser.sh --zip-page "$unpacked/marrowby.html"
     fi
 
     if [ "${sums[0]}" = "${sums[1]}" ]; then

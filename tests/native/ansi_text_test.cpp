@@ -166,10 +166,27 @@ TEST_F(ChosenCodePage, ConvertsAsMultiByteToWideCharDoes) {
         {950, "\x81\x40", u"\uEEB8"},
         {949, "\xC9\xA1", u"\uE000"},
         {1361, "\x88\x61", u"\uAC00"},
+        // A lead byte before a zero: the zero trails no lead byte, so the
+        // lead converts alone and the zero after it; a byte one above is
+        // taken with the lead.
+        {936, std::string("\x81\0", 2), std::u16string(u"?\0", 2)},
+        {936, "\x81\x01", u"?"},
+        {932, std::string("\x82\0", 2), std::u16string(u"\u30FB\0", 2)},
+        {932, "\x82\x01", u"\u30FB"},
         {65001, "\xC3\xA9", u"\u00E9"},
         {65001, "\xFF", u"\uFFFD"},
         {65001, "\xE4\xB8", u"\uFFFD"},
         {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD"},
+        // The first lead byte of a two-byte sequence is 0xC2: 0xC0 and 0xC1
+        // would start overlong forms ("/" as C0 AF) and start nothing.
+        {65001, "x\xC0\xAFy", u"x\uFFFD\uFFFDy"},
+        {65001, "x\xC1\xBFy", u"x\uFFFD\uFFFDy"},
+        {65001, "x\xC2\x80y", u"x\u0080y"},
+        // Continuation bytes are 0x80 to 0xBF, both ends included.
+        {65001, "x\xC3\x7Fy", u"x\uFFFD\u007Fy"},
+        {65001, "x\xC3\x80y", u"x\u00C0y"},
+        {65001, "x\xC3\xBFy", u"x\u00FFy"},
+        {65001, "x\xC3\xC0y", u"x\uFFFD\uFFFDy"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SetAnsiCodePage(c.codePage)) << c.codePage;

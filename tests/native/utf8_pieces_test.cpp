@@ -71,10 +71,26 @@ TEST_P(Utf8PiecesTest, OneCutAnywhereGivesTheSame) {
         EXPECT_EQ(DecodeInPieces(GetParam().bytes, {cut}), GetParam().units) << "cut at " << cut;
 }
 
+// A middle piece that both finishes the character the piece before cut and
+// starts one the next piece finishes: every pair of cuts.
+TEST_P(Utf8PiecesTest, TwoCutsAnywhereGiveTheSame) {
+    for (size_t first = 0; first <= GetParam().bytes.size(); ++first)
+        for (size_t second = first; second <= GetParam().bytes.size(); ++second)
+            EXPECT_EQ(DecodeInPieces(GetParam().bytes, {first, second}), GetParam().units)
+                << "cuts at " << first << " and " << second;
+}
+
 TEST_P(Utf8PiecesTest, ByteByByteGivesTheSame) {
     std::vector<size_t> cuts;
     for (size_t cut = 1; cut < GetParam().bytes.size(); ++cut) cuts.push_back(cut);
     EXPECT_EQ(DecodeInPieces(GetParam().bytes, cuts), GetParam().units);
+}
+
+// "载入" as E8 | BD BD E5 | 85 A5: the second piece ends the first
+// character and holds the start of the second.
+TEST(Utf8Pieces, APieceThatEndsOneCharacterAndStartsTheNext) {
+    EXPECT_EQ(DecodeInPieces("\xE8\xBD\xBD\xE5\x85\xA5", {1, 4}), u"\u8F7D\u5165");
+    EXPECT_EQ(DecodeInPieces("\xE8\xBD\xBD\xF0\xA0\x80\x80", {2, 5}), u"\u8F7D\U00020000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Utf8PiecesTest, ::testing::ValuesIn(kCases),

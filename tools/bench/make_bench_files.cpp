@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     ok = WriteImage(dir, "sections_65535.dll", ManySectionsImage(kLargestCount)) && ok;
     ok = WriteImage(dir, "imports_5000x100.dll", ManyImportsImage(5000, 100)) && ok;
     ok = WriteImage(dir, "thunks_65535.dll", ManyImportsImage(1, kLargestCount)) && ok;
+    // One module of 1,048,576 named imports: as many thunk rows as a dump
+    // writes in all, in the one list the import window shows.
+    ok = WriteImage(dir, "thunks_1048576.dll", ManyImportsImage(1, 1u << 20)) && ok;
     // 52,431 descriptors sharing one array of 131,072 named imports: 6.9
     // billion thunk rows, of which a dump writes its limit of 1,048,576.
     ok = WriteImage(dir, "descriptors_52431.dll", SharedThunkArrayImage(52431, 131072)) && ok;
