@@ -9,7 +9,8 @@
 # Each is for Windows users: marrowby.exe, marrowby-dump.exe, marrowby.html
 # (the windows in a browser, built by the web preset: MARROWBY_WEB_PAGE), the
 # user's guide in Chinese and in English (docs/guide/, hand-written HTML that
-# opens with a double-click) with its pictures in pictures/, LICENSE, and
+# opens with a double-click) with its pictures in pictures/, LICENSE,
+# VERSION.txt (the version, the commit and where the source code is), and
 # SHA256SUMS (the SHA-256 of every other file). The developers' README stays
 # in the repository. tests/release/zip_guide_check.py checks what a zip holds.
 if(NOT WIN32)
@@ -35,17 +36,39 @@ set(MARROWBY_GUIDE_PICTURES
 list(TRANSFORM MARROWBY_GUIDES PREPEND ${PROJECT_SOURCE_DIR}/docs/guide/ OUTPUT_VARIABLE guide_files)
 list(TRANSFORM MARROWBY_GUIDE_PICTURES PREPEND ${PROJECT_SOURCE_DIR}/docs/
      OUTPUT_VARIABLE picture_files)
+# VERSION.txt: the version, the commit the zip is built from and where its
+# source code is (marrowby-VERSION-source.tar.gz, which scripts/package.sh
+# makes beside the zips). The commit is git's; a copy of the sources made by
+# git archive has it in cmake/source_commit.txt (.gitattributes).
+set(MARROWBY_SOURCE_COMMIT "")
+execute_process(COMMAND git rev-parse --show-toplevel WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_git
+                ERROR_QUIET)
+if(NOT no_git AND top STREQUAL PROJECT_SOURCE_DIR)
+    execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE MARROWBY_SOURCE_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE)
+else()
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/source_commit.txt MARROWBY_SOURCE_COMMIT
+         LIMIT_COUNT 1)
+endif()
+if(NOT MARROWBY_SOURCE_COMMIT MATCHES "^[0-9a-f]+$")
+    set(MARROWBY_SOURCE_COMMIT "(unknown: built without git, from sources git archive did not make)")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/release_version.txt.in
+               ${CMAKE_BINARY_DIR}/release/VERSION.txt @ONLY NEWLINE_STYLE CRLF)
+
 # The browser page is the same file in both zips: the web preset builds it
 # (scripts/package.sh does so first).
 set(MARROWBY_WEB_PAGE ${PROJECT_SOURCE_DIR}/build/web/app/marrowby-web/marrowby.html
     CACHE FILEPATH "marrowby.html as the web preset builds it, for the zip")
 install(TARGETS ${MARROWBY_PROGRAMS} RUNTIME DESTINATION . COMPONENT release)
 install(FILES ${guide_files} ${PROJECT_SOURCE_DIR}/LICENSE ${MARROWBY_WEB_PAGE}
+              ${CMAKE_BINARY_DIR}/release/VERSION.txt
         DESTINATION . COMPONENT release)
 install(FILES ${picture_files} DESTINATION pictures COMPONENT release)
 
 # SHA256SUMS: one line per file, in name order, as sha256sum writes them.
-set(summed LICENSE marrowby.html ${MARROWBY_GUIDES})
+set(summed LICENSE VERSION.txt marrowby.html ${MARROWBY_GUIDES})
 foreach(program ${MARROWBY_PROGRAMS})
     list(APPEND summed ${program}.exe)
 endforeach()

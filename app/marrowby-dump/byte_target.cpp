@@ -37,12 +37,11 @@ bool AppendToString(void* to, const char* bytes, size_t count) {
     return true;
 }
 
-bool ReadAllFromStream(void* from, std::vector<uint8_t>* bytes) {
+ptrdiff_t ReadFromStream(void* from, uint8_t* into, size_t count) {
     std::istream& in = *static_cast<std::istream*>(from);
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
-    return !in.bad();
+    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    if (in.bad()) return -1;
+    return static_cast<ptrdiff_t>(in.gcount());
 }
 
 #ifndef _WIN32
@@ -81,15 +80,10 @@ bool KeepsWritesWhole(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type != SOCK_STREAM;
 }
 
-bool ReadAllFromDescriptor(void* from, std::vector<uint8_t>* bytes) {
-    int fd = DescriptorOf(from);
-    uint8_t buffer[1 << 16];
+ptrdiff_t ReadFromDescriptor(void* from, uint8_t* into, size_t count) {
     for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        bytes->insert(bytes->end(), buffer, buffer + got);
+        ssize_t got = read(DescriptorOf(from), into, count);
+        if (got >= 0 || errno != EINTR) return got;
     }
 }
 #endif
@@ -113,7 +107,7 @@ ByteTarget StringTarget(std::string& into) {
 }
 
 ByteSource StreamSource(std::istream& in) {
-    return {ReadAllFromStream, &in};
+    return {ReadFromStream, &in};
 }
 
 #ifndef _WIN32
@@ -127,6 +121,6 @@ ByteTarget DescriptorTarget(int fd) {
 }
 
 ByteSource DescriptorSource(int fd) {
-    return {ReadAllFromDescriptor, PointerOf(fd)};
+    return {ReadFromDescriptor, PointerOf(fd)};
 }
 #endif

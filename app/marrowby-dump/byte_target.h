@@ -55,9 +55,11 @@ inline void FlushTarget(ByteTarget& target) {
         SetWriteFailed(target, errno);
 }
 
-// Reads everything there is to read into `bytes`; false on a read error.
+// Where "-" and other streams are read from (whole_input.h reads them).
 struct ByteSource {
-    bool (*readAll)(void* from, std::vector<uint8_t>* bytes) = nullptr;
+    // Reads at most `count` bytes into `into`: the number read, 0 at the end,
+    // or -1 on an error, left for LastSystemError.
+    ptrdiff_t (*read)(void* from, uint8_t* into, size_t count) = nullptr;
     void* from = nullptr;
 };
 

@@ -1,13 +1,16 @@
 #include "dump_command.h"
 
-#include <cstring>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #ifndef _WIN32
+#include <unistd.h>
+
 #include "dump_spool.h"
 #endif
+#include "failure_reason.h"
 #include "image/data_directory.h"
 #include "image/pe_headers.h"
 #include "json_lines.h"
@@ -17,74 +20,14 @@
 #include "views/hex_text.h"
 #include "views/import_rows.h"
 #include "views/window_texts.h"
+#include "whole_input.h"
 #include "wildcards.h"
 
 void (*g_DumpFileLoaded)(const PathString& path) = nullptr;
 
 namespace {
 
-const char kUsage[] =
-    "usage: marrowby-dump [--json | --jsonl] [--module ROW] [--codepage N] [-q]\n"
-    "                     FILE...\n"
-    "       marrowby-dump --version\n"
-    "Writes what the Marrowby windows show for a PE file (file and optional\n"
-    "header, section table, data directory, exports, imports and every\n"
-    "module's thunks) to standard output, in UTF-8 (a Windows console is\n"
-    "given characters).\n"
-    "  --json        one JSON object whose values are the windows' texts\n"
-    "  --jsonl       JSON Lines: one line per FILE, in order, failed ones too,\n"
-    "                each with a \"status\" member (the exit status for that file)\n"
-    "  --module ROW  only import module row ROW (from 0) and its whole thunk list\n"
-    "  --codepage N  names read in Windows code page N (936, 950, 932, 949,\n"
-    "                1250-1258, 65001, ...) instead of the "
-#ifdef _WIN32
-    "system's ANSI code page\n"
-#else
-    "locale's character set\n"
-#endif
-    "  -q, --quiet   no notes on standard error (failures are still reported)\n"
-    "  --version     the program's name and version\n"
-    "  -h, --help    this text\n"
-    "With several files, each dump is headed by a line \"==> FILE <==\", or in\n"
-    "JSON the objects, each with a \"file\" member first, form one array; a file\n"
-    "that fails is named in its message and the others are still dumped.\n"
-#ifdef _WIN32
-    "\"*\" and \"?\" in a FILE's last part name every file that matches.\n"
-#endif
-    "A PE32+ (64-bit) file is read as the windows read it, at the PE32 offsets,\n"
-    "and a damaged file as they show it: a note on standard error says what is\n"
-    "unusual, cut or out of place (\"marrowby-dump: FILE: note: ...\"), and JSON\n"
-    "has a \"notes\" member of {\"code\", \"detail\"} objects; the status stays 0.\n"
-    "FILE - reads a PE file from standard input.\n"
-    "Exit status: 0 done, 1 the file cannot be loaded, 2 not a PE file,\n"
-    "3 no such import module row, 64 bad usage, 74 the output cannot be written,\n"
-    "75 the file changed while it was being read (its dump is left out);\n"
-    "with several files, that of the first file that failed.\n";
-
-const char kTryHelp[] = "Try 'marrowby-dump --help' for more information.\n";
-
 const char kVersionLine[] = "marrowby-dump " MARROWBY_VERSION_TEXT "\n";
-
-// Options are ASCII: compare unit by unit, whatever the width of PathChar.
-bool Is(const PathString& arg, const char* ascii) {
-    size_t i = 0;
-    for (; ascii[i] != 0; ++i)
-        if (i >= arg.size() || arg[i] != static_cast<PathChar>(ascii[i])) return false;
-    return i == arg.size();
-}
-
-// A number of at most 32 bits in decimal digits.
-bool ParseNumber(const PathString& text, uint32_t* number) {
-    if (text.empty() || text.size() > 10) return false;
-    uint64_t value = 0;
-    for (PathChar c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > UINT32_MAX) return false;
-    *number = static_cast<uint32_t>(value);
-    return true;
-}
 
 // How one file's dump is framed among the others: nothing for a lone file;
 // for several, a heading line (text) or a "file" member and an array (JSON).
@@ -94,26 +37,20 @@ struct FileFraming {
     bool firstWritten = false;  // an object or block has been written already
 };
 
-std::string PathUtf8(const PathString& path) {
-#ifdef _WIN32
-    return Utf8Of(std::u16string(path.begin(), path.end()));
-#else
-    return path;  // the bytes as given; the JSON writer replaces what is not UTF-8
-#endif
-}
-
 // Every message names its file, as other command-line tools do, whether one
-// file was given or many: "marrowby-dump: FILE: 无效的PE文件!".
+// file was given or many, quoted where its name needs it:
+// "marrowby-dump: FILE: 无效的PE文件!".
 void ReportNote(const PathString& path, const std::string& note, std::string& err) {
-    err += "marrowby-dump: " + PathUtf8(path) + ": " + note + '\n';
+    err += "marrowby-dump: " + QuotedPath(path) + ": " + note + '\n';
 }
 
-// "载入文件失败! (No such file or directory)": the window's message, and
-// after it the reason where the system gives one.
-std::string LoadFailedText(const std::string& reason) {
-    std::string text = Utf8Of(kLoadFailedMessage);
-    if (!reason.empty()) text += " (" + reason + ")";
-    return text;
+// "载入文件失败! (没有那个文件或目录)": the window's message in Chinese,
+// "cannot load the file (No such file or directory)" in English, and in
+// brackets the reason where one is known.
+std::string LoadFailedText(const FailureReason& reason, Language language) {
+    std::string text = MessageText(language, Message::kLoadFailed);
+    std::string why = ReasonText(reason, language);
+    return why.empty() ? text : MessageText(language, Message::kWithReason, {text, why});
 }
 
 // Separates this file's dump from the one before it, once it is sure to be written.
@@ -147,16 +84,16 @@ bool FindModuleRow(const PeImage& image, uint32_t row, ImportModuleRow* found, s
 // without them a 64-bit file's readings (for one, export rows read from code
 // bytes) or a cut file's empty lists pass for the file's tables.
 void ReportNotes(const PathString& path, const DumpArguments& arguments, const DumpResult& result,
-                 std::string& err) {
+                 std::string& err, Language language) {
     if (arguments.quiet) return;
-    for (const DumpNote& note : result.notes) ReportNote(path, NoteMessage(note), err);
+    for (const DumpNote& note : result.notes) ReportNote(path, NoteMessage(note, language), err);
 }
 
-// One PE file's dump, then its notes. For a failure the message (as on
-// standard error, without the file's name) goes to `failure`.
+// One PE file's dump, then its notes. For a failure its words for --jsonl
+// ("error") go to `failure`, its message to `err` in `language`.
 int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments& arguments,
                size_t thunkRowLimit, FileFraming& framing, ByteTarget& out, std::string& err,
-               std::string* failure) {
+               std::string* failure, Language language) {
     std::string fileName = PathUtf8(path);
     const std::string* label = framing.several || arguments.jsonLines ? &fileName : nullptr;
     // A line of --jsonl is the --json object on one line, with its status last.
@@ -170,38 +107,38 @@ int RunOnImage(const PeImage& image, const PathString& path, const DumpArguments
         DumpResult result = json ? WriteJsonDump(image, thunkRowLimit, dumpOut, label)
                                  : WriteTextDump(image, thunkRowLimit, dumpOut);
         if (arguments.jsonLines) EndJsonLine(line, kExitDone);
-        ReportNotes(path, arguments, result, err);
+        ReportNotes(path, arguments, result, err, language);
         return kExitDone;
     }
     Findings walked;
     if (GetImportDescriptors(image) == nullptr) {
-        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err);
+        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err, language);
         *failure = Utf8Of(kNoImportTableMessage);
-        ReportNote(path, *failure, err);
+        ReportNote(path, MessageText(language, Message::kNoImportTable), err);
         return kExitNoModuleRow;
     }
     ImportModuleRow module;
     size_t count = 0;
     if (!FindModuleRow(image, arguments.moduleRow, &module, &count, &walked)) {
-        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err);
-        *failure = "no module row " + std::to_string(arguments.moduleRow) +
-                   ": the import table has " + std::to_string(count) + " module rows";
-        ReportNote(path, *failure, err);
+        ReportNotes(path, arguments, {false, FileNotes(image, walked)}, err, language);
+        std::string row = std::to_string(arguments.moduleRow), rows = std::to_string(count);
+        *failure = MessageText(Language::kEnglish, Message::kNoModuleRow, {row, rows});
+        ReportNote(path, MessageText(language, Message::kNoModuleRow, {row, rows}), err);
         return kExitNoModuleRow;
     }
     BeginFile(framing, arguments, path, out);
     DumpResult result = json ? WriteJsonModule(image, module, walked, dumpOut, label)
                              : WriteTextModule(image, arguments.moduleRow, module, walked, dumpOut);
     if (arguments.jsonLines) EndJsonLine(line, kExitDone);
-    ReportNotes(path, arguments, result, err);
+    ReportNotes(path, arguments, result, err, language);
     return kExitDone;
 }
 
-// A file to dump: opened by name and mapped, or read whole from standard
-// input ("-").
+// A file to dump: opened by name and mapped, or read whole into memory from
+// standard input ("-"), a pipe, a FIFO or a device.
 struct LoadedFile {
     MappedImage mapped;
-    std::vector<uint8_t> bytes;
+    WholeInput read;
     ImageBytes image;
 };
 
@@ -209,23 +146,59 @@ bool IsStandardInput(const PathString& path) {
     return path.size() == 1 && path[0] == '-';
 }
 
-// False when the file cannot be loaded, with the reason where one is known.
-bool LoadFile(const PathString& path, const ByteSource* in, LoadedFile* file, std::string* reason) {
-    if (IsStandardInput(path)) {
-        if (in == nullptr || !in->readAll(in->from, &file->bytes)) return false;
-        if (file->bytes.empty()) {
-            *reason = kReasonEmpty;
-            return false;
-        }
-        file->image = {file->bytes.data(), file->bytes.size()};
-        return true;
+// "1 GiB": a size in the largest unit that divides it.
+std::string SizeText(size_t bytes) {
+    const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB"};
+    size_t unit = 0;
+    while (unit + 1 < std::size(kUnits) && bytes >= 1024 && bytes % 1024 == 0) {
+        bytes /= 1024;
+        ++unit;
     }
-    if (!OpenMappedImage(path.c_str(), &file->mapped)) {
-        *reason = LoadFailureReason(path.c_str());
+    return std::to_string(bytes) + " " + kUnits[unit];
+}
+
+// Everything `source` gives, up to `limit` bytes: more is a failure, and so
+// is nothing at all.
+bool ReadWhole(const ByteSource& source, size_t limit, LoadedFile* file, FailureReason* reason) {
+    ClearSystemError();
+    if (!ReadWholeInput(source, limit, &file->read)) {
+        *reason = SystemFailure(LastSystemError());
         return false;
     }
-    file->image = ImageOf(file->mapped);
+    if (file->read.tooLong) {
+        *reason = OwnFailure(Message::kReasonTooLong, SizeText(limit));
+        return false;
+    }
+    if (file->read.size == 0) {
+        *reason = OwnFailure(Message::kReasonEmpty);
+        return false;
+    }
+    file->image = {file->read.bytes.get(), file->read.size};
     return true;
+}
+
+// False when the file cannot be loaded, with the reason where one is known.
+bool LoadFile(const PathString& path, const DumpSettings& settings, LoadedFile* file,
+              FailureReason* reason) {
+    if (IsStandardInput(path))
+        return settings.in != nullptr &&
+               ReadWhole(*settings.in, settings.streamLimit, file, reason);
+#ifndef _WIN32
+    // Asked first: opening a FIFO to map it, and closing it again, would let
+    // its writer write into the FIFO and lose what it wrote.
+    int stream = OpenStreamFile(path.c_str());
+    if (stream >= 0) {
+        bool read = ReadWhole(DescriptorSource(stream), settings.streamLimit, file, reason);
+        close(stream);
+        return read;
+    }
+#endif
+    if (OpenMappedImage(path.c_str(), &file->mapped)) {
+        file->image = ImageOf(file->mapped);
+        return true;
+    }
+    *reason = LoadFailureReason(path.c_str());
+    return false;
 }
 
 // Where each file's dump waits until the file is known not to have changed
@@ -251,14 +224,14 @@ int Fail(const PathString& path, const DumpArguments& arguments, const std::stri
     return status;
 }
 
-int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thunkRowLimit,
-              FileFraming& framing, const ByteSource* in, const FileOutput& output,
-              ByteTarget& err) {
+int RunOnFile(const PathString& path, const DumpArguments& arguments, const DumpSettings& settings,
+              FileFraming& framing, const FileOutput& output, ByteTarget& err) {
+    Language language = settings.language;
     LoadedFile file;
-    std::string reason;
-    if (!LoadFile(path, in, &file, &reason))
-        return Fail(path, arguments, LoadFailedText(reason), Utf8Of(kLoadFailedMessage), reason,
-                    kExitLoadFailed, *output.out, err);
+    FailureReason reason;
+    if (!LoadFile(path, settings, &file, &reason))
+        return Fail(path, arguments, LoadFailedText(reason, language), Utf8Of(kLoadFailedMessage),
+                    RecordedReason(reason), kExitLoadFailed, *output.out, err);
     if (g_DumpFileLoaded != nullptr) g_DumpFileLoaded(path);
     // Nothing made from the file is let out before the file is known not to
     // have changed meanwhile: neither the dump nor the messages about it.
@@ -282,10 +255,10 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     int status = kExitNotPe;
     std::string failure = Utf8Of(kNotPeMessage);
     if (IsPeImage(file.image))
-        status = RunOnImage(MakePeImage(file.image), path, arguments, thunkRowLimit, after,
-                            *fileOut, notes, &failure);
+        status = RunOnImage(MakePeImage(file.image), path, arguments, settings.thunkRowLimit, after,
+                            *fileOut, notes, &failure, language);
     else
-        ReportNote(path, failure, notes);
+        ReportNote(path, MessageText(language, Message::kNotPe), notes);
     if (status != kExitDone && arguments.jsonLines)
         WriteBytes(*fileOut, JsonFailureLine(PathUtf8(path), failure, "", status));
     bool changed = MappedImageChanged(&file.mapped) != 0;
@@ -297,25 +270,26 @@ int RunOnFile(const PathString& path, const DumpArguments& arguments, size_t thu
     else
         error = CommitSpool(*output.spool, *output.out);
     if (error != 0) {
-        const std::string unheld = "its dump could not be held back in a temporary file";
-        return Fail(path, arguments, unheld + ": " + std::strerror(error), unheld,
-                    std::strerror(error), kExitWriteFailed, *output.out, err);
+        std::string why = SystemErrorText(static_cast<uint32_t>(error), language);
+        return Fail(path, arguments, MessageText(language, Message::kNotHeldBack, {why}),
+                    "its dump could not be held back in a temporary file",
+                    RecordedSystemError(static_cast<uint32_t>(error)), kExitWriteFailed,
+                    *output.out, err);
     }
 #else
     WriteBytes(*output.out, record);
 #endif
-    if (changed) {
-        const std::string what = "the file changed while it was being read";
-        return Fail(path, arguments, what + "; its dump is left out", what, "", kExitFileChanged,
-                    *output.out, err);
-    }
+    if (changed)
+        return Fail(path, arguments, MessageText(language, Message::kFileChanged),
+                    "the file changed while it was being read", "", kExitFileChanged, *output.out,
+                    err);
     framing = after;
     WriteBytes(err, notes);
     return status;
 }
 
-int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, const ByteSource* in,
-               ByteTarget& out, ByteTarget& err) {
+int RunOnFiles(const DumpArguments& arguments, const DumpSettings& settings, ByteTarget& out,
+               ByteTarget& err) {
 #ifdef _WIN32
     std::vector<PathString> paths = ExpandWildcards(arguments.paths);
 #else
@@ -335,7 +309,7 @@ int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, const ByteS
     if (array) WriteBytes(out, "[\n");
     int status = kExitDone;
     for (const PathString& path : paths) {
-        int fileStatus = RunOnFile(path, arguments, thunkRowLimit, framing, in, output, err);
+        int fileStatus = RunOnFile(path, arguments, settings, framing, output, err);
         if (status == kExitDone) status = fileStatus;
         // A reader of the lines sees each file as soon as it is done.
         if (arguments.jsonLines) FlushTarget(out);
@@ -348,140 +322,52 @@ int RunOnFiles(const DumpArguments& arguments, size_t thunkRowLimit, const ByteS
     return status;
 }
 
-// The value of an option that takes one, given as "--name VALUE" or
-// "--name=VALUE"; false, with the problem, when there is none.
-bool OptionValue(const std::vector<PathString>& args, size_t* i, size_t nameLength,
-                 PathString* value, std::string* problem) {
-    const PathString& arg = args[*i];
-    std::string name = PathUtf8(arg.substr(0, nameLength));
-    if (arg.size() > nameLength) {
-        *value = arg.substr(nameLength + 1);
-        return true;
-    }
-    if (*i + 1 == args.size()) {
-        *problem = "option '" + name + "' requires an argument";
-        return false;
-    }
-    *value = args[++*i];
-    return true;
-}
-
-// Whether `arg` is the long option `name`, alone or with "=VALUE".
-bool IsOption(const PathString& arg, const char* name) {
-    size_t length = std::strlen(name);
-    return Is(arg.substr(0, length), name) &&
-           (arg.size() == length || arg[length] == static_cast<PathChar>('='));
-}
-
-bool ParseArguments(const std::vector<PathString>& args, DumpArguments* parsed,
-                    std::string* problem) {
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const PathString& arg = args[i];
-        PathString value;
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            parsed->paths.push_back(arg);
-        } else if (Is(arg, "-h") || Is(arg, "--help")) {
-            parsed->help = true;
-        } else if (Is(arg, "--version")) {
-            parsed->version = true;
-        } else if (Is(arg, "--json")) {
-            parsed->json = true;
-        } else if (Is(arg, "--jsonl")) {
-            parsed->jsonLines = true;
-        } else if (Is(arg, "-q") || Is(arg, "--quiet")) {
-            parsed->quiet = true;
-        } else if (IsOption(arg, "--module")) {
-            if (!OptionValue(args, &i, 8, &value, problem)) return false;
-            if (parsed->oneModule) {
-                *problem = "option '--module' given twice";
-                return false;
-            }
-            if (!ParseNumber(value, &parsed->moduleRow)) {
-                *problem = "invalid module row '" + PathUtf8(value) +
-                           "' (a row number from 0 to 4294967295)";
-                return false;
-            }
-            parsed->oneModule = true;
-        } else if (IsOption(arg, "--codepage")) {
-            if (!OptionValue(args, &i, 10, &value, problem)) return false;
-            if (parsed->codePage != 0) {
-                *problem = "option '--codepage' given twice";
-                return false;
-            }
-            if (!ParseNumber(value, &parsed->codePage) ||
-                CodePageCharset(parsed->codePage) == nullptr) {
-                *problem = "unknown code page '" + PathUtf8(value) + "'";
-                return false;
-            }
-        } else if (Is(arg, "--")) {
-            optionsEnded = true;
-        } else if (arg[1] == '-') {
-            *problem = "unrecognized option '" + PathUtf8(arg) + "'";
-            return false;
-        } else {
-            // A cluster of short options (-qh): every letter must be one, and
-            // the message names the first that is not, as getopt does.
-            bool help = false, quiet = false;
-            for (size_t at = 1; at < arg.size(); ++at) {
-                if (arg[at] == 'h') {
-                    help = true;
-                } else if (arg[at] == 'q') {
-                    quiet = true;
-                } else {
-                    *problem = "invalid option -- '" + PathUtf8(arg.substr(at, 1)) + "'";
-                    return false;
-                }
-            }
-            parsed->help = parsed->help || help;
-            parsed->quiet = parsed->quiet || quiet;
-        }
-    }
-    if (parsed->json && parsed->jsonLines) {
-        *problem = "options '--json' and '--jsonl' cannot be used together";
-        return false;
-    }
-    if (parsed->paths.empty() && !parsed->help && !parsed->version) {
-        *problem = "missing file operand";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed,
-                        std::string* problem) {
-    std::string ignored;
-    return ParseArguments(args, parsed, problem != nullptr ? problem : &ignored);
+std::string OutputFailureText(int error, Language language) {
+    std::string why = WriteErrorText(error, language);
+    if (why.empty()) return MessageText(language, Message::kOutputNotWritten);
+    return MessageText(language, Message::kOutputNotWrittenBecause, {why});
 }
 
 int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
-            size_t thunkRowLimit, const ByteSource* in) {
+            const DumpSettings& settings) {
+    Language language = settings.language;
+    const std::string tryHelp = MessageText(language, Message::kTryHelp) + "\n";
     DumpArguments arguments;
-    std::string problem;
+    UsageProblem problem;
     if (!ParseDumpArguments(args, &arguments, &problem)) {
-        WriteBytes(err, "marrowby-dump: " + problem + "\n" + kTryHelp);
+        WriteBytes(err, "marrowby-dump: " + UsageProblemText(problem, language) + "\n" + tryHelp);
         return kExitUsage;
     }
     int status = kExitDone;
     if (arguments.help) {
-        WriteBytes(out, kUsage);
+        WriteBytes(out, MessageText(language, Message::kUsage));
     } else if (arguments.version) {
         WriteBytes(out, kVersionLine);
     } else if (arguments.codePage != 0 && !SetAnsiCodePage(arguments.codePage)) {
-        WriteBytes(err, "marrowby-dump: code page " + std::to_string(arguments.codePage) +
-                            " cannot be read on this system\n" + kTryHelp);
+        std::string number = std::to_string(arguments.codePage);
+        WriteBytes(
+            err, "marrowby-dump: " + MessageText(language, Message::kCodePageUnreadable, {number}) +
+                     "\n" + tryHelp);
         return kExitUsage;
     } else {
-        status = RunOnFiles(arguments, thunkRowLimit, in, out, err);
+        status = RunOnFiles(arguments, settings, out, err);
         if (arguments.codePage != 0) SetAnsiCodePage(0);
     }
     if (out.failed) {
-        WriteBytes(err, "marrowby-dump: the output cannot be written\n");
+        WriteBytes(err, "marrowby-dump: " + OutputFailureText(out.error, language) + "\n");
         return kExitWriteFailed;
     }
     return status;
+}
+
+int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
+            size_t thunkRowLimit, const ByteSource* in) {
+    DumpSettings settings;
+    settings.thunkRowLimit = thunkRowLimit;
+    settings.in = in;
+    return RunDump(args, out, err, settings);
 }
 
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
@@ -492,7 +378,8 @@ int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream
     if (in != nullptr) source = StreamSource(*in);
     int status = RunDump(args, outTarget, errTarget, thunkRowLimit, in ? &source : nullptr);
     if (status != kExitWriteFailed && !out.flush()) {
-        err << "marrowby-dump: the output cannot be written\n";
+        err << "marrowby-dump: " << MessageText(Language::kEnglish, Message::kOutputNotWritten)
+            << "\n";
         return kExitWriteFailed;
     }
     return status;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dump_arguments.h"
 #include "dump_output.h"
 #include "image/mapped_image.h"
-
-using PathString = std::basic_string<PathChar>;
+#include "messages.h"
 
 constexpr int kExitDone = 0;
 constexpr int kExitLoadFailed = 1;   // "载入文件失败!"
@@ -28,32 +28,33 @@ constexpr int kExitFileChanged = 75;  // the file changed while it was read; its
 // file and back: most dumps fit here, the few long ones go to the file.
 constexpr size_t kSpoolMemoryBytes = size_t{1} << 16;
 
-struct DumpArguments {
-    bool help = false;     // the usage text on standard output, and nothing else
-    bool version = false;  // the name and version on standard output (unless help)
-    bool json = false;
-    bool jsonLines = false;  // --jsonl: one line per file, failed files too
-    bool quiet = false;      // -q: no notes on standard error; failures still reported
-    bool oneModule = false;
-    uint32_t moduleRow = 0;
-    uint32_t codePage = 0;  // --codepage: names read in this Windows code page; 0: the ANSI one
-    std::vector<PathString> paths;  // in the order given; the same file may come twice
+// What a run takes from outside its arguments.
+struct DumpSettings {
+    size_t thunkRowLimit = kThunkRowLimit;
+    // The most read from standard input, a pipe, a FIFO or a device.
+    size_t streamLimit = kStreamLimit;
+    Language language = Language::kEnglish;  // of the messages and the usage text
+    const ByteSource* in = nullptr;          // what "-" reads; none: it cannot be loaded
 };
-
-// The arguments after the program's name. False for a usage error, with
-// what is wrong in `problem` (UTF-8, one line without its newline).
-bool ParseDumpArguments(const std::vector<PathString>& args, DumpArguments* parsed,
-                        std::string* problem = nullptr);
 
 // Runs the whole command: the dump goes to `out` only on success, messages to
 // `err`; the file "-" is read from `in` (none: it cannot be loaded). Returns
 // the exit status. With several files, each file that loads is dumped in turn
 // and the status is that of the first file that failed (0 when none did).
 int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
+            const DumpSettings& settings);
+// The same in English, with the limits given.
+int RunDump(const std::vector<PathString>& args, ByteTarget& out, ByteTarget& err,
             size_t thunkRowLimit, const ByteSource* in);
-// The same with streams.
+// The same with streams, in English.
 int RunDump(const std::vector<PathString>& args, std::ostream& out, std::ostream& err,
             size_t thunkRowLimit = kThunkRowLimit, std::istream* in = nullptr);
+
+// The line (without "marrowby-dump: ") that says the output cannot be
+// written, with the system's reason for `error` (ByteTarget::error, an errno
+// value; 0: none) where there is one:
+// "the output cannot be written: No space left on device".
+std::string OutputFailureText(int error, Language language);
 
 // Called, when set, once each file has been opened and before any of it is
 // read: the tests change the file at that moment.

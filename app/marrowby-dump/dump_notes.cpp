@@ -71,6 +71,76 @@ std::string ImportTableCutDetail(const DumpNote& note) {
            ", before the one whose FirstThunk is 0";
 }
 
+// The same sentences in Chinese, in the words of the windows (文件偏移,
+// 段"扇区取整"大小, 地址表中的条目数, IAT的RVA) where a field is named.
+
+std::string ChineseFileEnd(const DumpNote& note) {
+    return "文件末尾（文件长 " + std::to_string(note.fileLength) + " 字节）";
+}
+
+std::string ChineseSection(const DumpNote& note) {
+    std::string name = SectionName(note);
+    std::string number = name.substr(0, name.find(' '));
+    return "段 " + number + " “" + name.substr(name.find(' ') + 1) + "”（文件偏移 " +
+           Hex(note.pointerToRawData) + "，段\"扇区取整\"大小 " + Hex(note.sizeOfRawData) + "）";
+}
+
+std::string ChineseExportTableCut(const DumpNote& note) {
+    std::string list;
+    switch (note.exportPart) {
+        case ExportPart::kDirectory:
+            return "相对虚址 " + Hex(note.rva) + " 处的导出表被" + ChineseFileEnd(note) + "截断";
+        case ExportPart::kAddressTable:
+            list = "导出地址表（地址表中的条目数 ";
+            break;
+        case ExportPart::kNameTable:
+            list = "导出名称表（名称表中的条目数 ";
+            break;
+        case ExportPart::kOrdinalTable:
+            list = "导出序号表（名称表中的条目数 ";
+            break;
+    }
+    return "相对虚址 " + Hex(note.rva) + " 处的" + list + std::to_string(note.listEntries) +
+           "）被" + ChineseFileEnd(note) + "截断";
+}
+
+std::string ChineseImportTableCut(const DumpNote& note) {
+    std::string detail =
+        "相对虚址 " + Hex(note.rva) + " 处的导入表被" + ChineseFileEnd(note) + "截断";
+    if (note.descriptorsInFile == 0) return detail;
+    return detail + "：文件中只有 " + std::to_string(note.descriptorsInFile) +
+           " 个完整的导入描述符，不到“IAT的RVA”为 0 的那一个";
+}
+
+std::string ChineseNoteDetail(const DumpNote& note) {
+    switch (note.code) {
+        case FindingCode::kPe32Plus:
+            return "PE32+（64 位）文件：各字段按 PE32 的位置显示，与窗口中相同";
+        case FindingCode::kSectionTableCut:
+            return "“文件中段的个数”为 " + std::to_string(note.numberOfSections) +
+                   "，文件中却只有 " + std::to_string(note.sectionsInFile) +
+                   " 个段头；段表到此为止";
+        case FindingCode::kSectionDataCut:
+            if (note.sectionsCut == 1)
+                return ChineseSection(note) + "的数据超出了" + ChineseFileEnd(note);
+            return std::to_string(note.sectionsCut) + " 个段的数据超出了" + ChineseFileEnd(note) +
+                   "，第一个是" + ChineseSection(note);
+        case FindingCode::kExportTableOutside:
+            return "导出表的相对虚址 " + Hex(note.rva) + " 不在任何段中";
+        case FindingCode::kExportTableCut:
+            return ChineseExportTableCut(note);
+        case FindingCode::kImportTableOutside:
+            return "导入表的相对虚址 " + Hex(note.rva) + " 不在任何段中";
+        case FindingCode::kImportTableCut:
+            return ChineseImportTableCut(note);
+        case FindingCode::kThunksTruncated:
+            return "导入函数共输出 " + std::to_string(note.rowLimit) +
+                   " 行后停止，其后的库不再列出导入函数。marrowby-dump --module ROW FILE "
+                   "可以列出一行库的全部导入函数。";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::vector<DumpNote> FileNotes(const PeImage& image, const Findings& walked) {
@@ -129,8 +199,15 @@ std::string NoteDetail(const DumpNote& note) {
     return "";
 }
 
-std::string NoteMessage(const DumpNote& note) {
-    return (note.code == FindingCode::kThunksTruncated ? "warning: " : "note: ") + NoteDetail(note);
+std::string NoteDetail(const DumpNote& note, Language language) {
+    return language == Language::kChinese ? ChineseNoteDetail(note) : NoteDetail(note);
+}
+
+std::string NoteMessage(const DumpNote& note, Language language) {
+    bool warning = note.code == FindingCode::kThunksTruncated;
+    if (language == Language::kChinese)
+        return (warning ? "警告：" : "提示：") + ChineseNoteDetail(note);
+    return (warning ? "warning: " : "note: ") + NoteDetail(note);
 }
 
 std::string ThunkLimitNote(size_t limit) {

@@ -11,6 +11,7 @@
 
 #include "image/findings.h"
 #include "image/pe_image.h"
+#include "messages.h"
 
 // A note is a finding: its code and the numbers its words are made from.
 using DumpNote = Finding;
@@ -28,6 +29,11 @@ std::string NoteCode(const DumpNote& note);
 // numbers; the one place the words of every note are written.
 std::string NoteDetail(const DumpNote& note);
 
+// The same sentence in `language`: for standard error, where a Chinese user
+// reads Chinese; the JSON keeps the English one whatever the language.
+std::string NoteDetail(const DumpNote& note, Language language);
+
 // The line on standard error without "marrowby-dump: FILE: ": "note: DETAIL",
-// or, for the thunk-row limit, "warning: DETAIL", as it has always been.
-std::string NoteMessage(const DumpNote& note);
+// or, for the thunk-row limit, "warning: DETAIL", as it has always been; in
+// Chinese "提示：DETAIL" and "警告：DETAIL".
+std::string NoteMessage(const DumpNote& note, Language language = Language::kEnglish);

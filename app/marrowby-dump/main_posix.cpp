@@ -1,11 +1,13 @@
 // marrowby-dump on POSIX: the locale's character set stands for the ANSI
-// code page in which names are read.
+// code page in which names are read, and the locale variables choose the
+// language of the messages.
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "dump_command.h"
+#include "user_language.h"
 #include "views/ansi_text.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +19,8 @@ int main(int argc, char** argv) {
     ByteTarget out = DescriptorTarget(STDOUT_FILENO);
     ByteTarget err = DescriptorTarget(STDERR_FILENO);
     ByteSource in = DescriptorSource(STDIN_FILENO);
-    return RunDump(args, out, err, kThunkRowLimit, &in);
+    DumpSettings settings;
+    settings.language = UserLanguage();
+    settings.in = &in;
+    return RunDump(args, out, err, settings);
 }

@@ -3,7 +3,9 @@
 # the committed sources, in two temporary folders of different names and
 # depths, must give the same two zips (x86_64 and x86) byte for byte. On a
 # difference, says which entries differ. (Only HEAD is built: uncommitted
-# changes are not part of it.)
+# changes are not part of it.) The source archive beside them is the same
+# from both copies and from this checkout, and each zip's VERSION.txt names
+# HEAD.
 # It also opens each zip's marrowby.html in headless chromium (a real DLL by
 # the button and by a drop, as 67-browser.sh --zip-page does), and checks
 # what a Windows user finds in each zip with
@@ -32,8 +34,23 @@ done
 
 python3 tests/release/zip_guide_check.py --self-test
 
-# The build folder, the zip's last name part and the machine of its programs.
 status=0
+head=$(git rev-parse HEAD)
+bash scripts/source-archive.sh "$work/checkout-source.tar.gz"
+for copy in "${copies[@]}"; do
+    archive=$(ls "$copy"/build/package/marrowby-*-source.tar.gz)
+    if ! cmp -s "$archive" "$work/checkout-source.tar.gz"; then
+        echo "${archive#"$work"/} differs from the source archive of this checkout" >&2
+        status=1
+    fi
+    if [ "$(sha256sum "$archive" | cut -d' ' -f1)" != "$(cut -d' ' -f1 "$archive.sha256")" ]; then
+        echo "${archive#"$work"/}.sha256 does not hold the archive's SHA-256" >&2
+        status=1
+    fi
+done
+echo "$(sha256sum "$work/checkout-source.tar.gz" | cut -d' ' -f1)  the source archive, alike from both copies and this checkout"
+
+# The build folder, the zip's last name part and the machine of its programs.
 for release in "package x86_64 amd64" "package-x86 x86 i386"; do
     read -r folder arch machine <<<"$release"
     zips=()
@@ -56,6 +73,10 @@ for release in "package x86_64 amd64" "package-x86 x86 i386"; do
     (cd "$unpacked" && cmake -E tar xf "${zips[0]}")
     /usr/bin/python3 tests/release/program_machine_check.py --machine "$machine" \
         "$unpacked/marrowby.exe" "$unpacked/marrowby-dump.exe"
+    if [ "$(grep -c "$head" "$unpacked/VERSION.txt")" != 2 ]; then
+        echo "the $arch zip's VERSION.txt does not name the commit $head" >&2
+        status=1
+    fi
     # The browser page as shipped (the same file in both zips): a real DLL
     # opened by its button and by a drop in headless chromium from file://,
     # its cells those of marrowby-dump, and no request leaving it.

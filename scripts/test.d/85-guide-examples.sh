@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
-ensure_packages wine wine64 python3-pefile g++-mingw-w64-i686
+ensure_packages wine wine64 python3-pefile g++-mingw-w64-i686 locales
 
 dump=build/windows/app/marrowby-dump/marrowby-dump.exe
 if [ ! -f "$dump" ]; then
@@ -24,6 +24,16 @@ dll=$(ls /usr/lib/gcc/i686-w64-mingw32/*-posix/libssp-0.dll | sort -V | tail -n 
 export WINEPREFIX=$PWD/build/windows/wineprefix USER=lilei LOGNAME=lilei
 cmake/wine-prefix.sh setup "$WINEPREFIX"
 trap 'cmake/wine-prefix.sh teardown "$WINEPREFIX"' EXIT
+
+# The Chinese guide's sessions run as a Chinese user's, in the locale
+# zh_CN.UTF-8 (made in build/locale when the machine lacks it, as
+# scripts/run.sh makes it), which Wine takes for the display language.
+locales=$PWD/build/locale
+if [ ! -f "$locales/zh_CN.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$locales"
+    localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8" || test -f "$locales/zh_CN.UTF-8/LC_CTYPE"
+fi
+export MARROWBY_CHINESE_LOCPATH=$locales
 
 guides=(docs/guide/guide-en.html docs/guide/guide-zh.html)
 # Debian's python with its python3-pefile, whatever python3 comes first on PATH.

@@ -6,7 +6,11 @@
                                           shows each check catching a broken guide
 
 Run under a Wine prefix ($WINEPREFIX) whose server runs for the user
-"lilei" (USER=lilei), the user the guides' console sessions show.
+"lilei" (USER=lilei), the user the guides' console sessions show. Each
+guide's sessions run in its reader's language, which Wine takes from the
+locale for the display language: guide-zh.html as a Chinese user's
+(LANG=zh_CN.UTF-8, found in $MARROWBY_CHINESE_LOCPATH when the machine lacks
+that locale), the others as an English user's (LC_ALL=C.UTF-8).
 
 What a guide must hold to:
   - Console sessions: every <pre class="example"> is a cmd.exe session:
@@ -63,13 +67,22 @@ REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 USER = "lilei"
 STUB_PROGRAMS = {"certutil": "certutil.exe", "Get-Content": "powershell.exe"}
 CJK = "\u3000-\u303f\u4e00-\u9fff\uff00-\uffef\u2018-\u201d"
-ERROR_LINE = re.compile(r"^(marrowby-dump: |Try 'marrowby-dump)")
+ERROR_LINE = re.compile(r"^(marrowby-dump: |Try 'marrowby-dump|请执行 'marrowby-dump)")
 PROMPT = re.compile(r"^(?P<folder>[A-Z]:\\[^<>]*?)&gt;<kbd>(?P<command>.*)</kbd>$")
 
 
-def wine_env():
+def wine_env(guide=None):
+    """Wine's environment; for a guide, in its reader's language."""
     env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", USER=USER,
                LOGNAME=USER)
+    for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+        env.pop(name, None)
+    if guide is not None and guide.endswith("-zh.html"):
+        env["LANG"] = "zh_CN.UTF-8"
+        if os.environ.get("MARROWBY_CHINESE_LOCPATH"):
+            env["LOCPATH"] = os.environ["MARROWBY_CHINESE_LOCPATH"]
+    else:
+        env["LC_ALL"] = "C.UTF-8"
     return env
 
 
@@ -259,7 +272,7 @@ def run_sessions(guide, sessions, work):
     path = os.path.join(work, f"sessions-{guide}.bat")
     with open(path, "w", encoding="utf-8") as file:
         file.write(batch_of(sessions))
-    result = subprocess.run(["wine", "cmd", "/c", windows_path(path)], env=wine_env(),
+    result = subprocess.run(["wine", "cmd", "/c", windows_path(path)], env=wine_env(guide),
                             capture_output=True, timeout=600)
     out, folders = split_by_marks(result.stdout.decode("utf-8", "replace"))
     err, _ = split_by_marks(result.stderr.decode("utf-8", "replace"))
@@ -574,7 +587,7 @@ def self_test(guides, texts, dump, dll, work):
          lambda t: t.replace("0007\t00001590\t__stack_chk_fail", "0007\t00001591\t__stack_chk_fail", 1),
          "standard output is", True),
         ("a message changed", 0,
-         lambda t: t.replace("notes.txt: 无效的PE文件!\n", "notes.txt: 载入文件失败!\n", 1),
+         lambda t: t.replace("notes.txt: not a PE file\n", "notes.txt: cannot load the file\n", 1),
          "on the error output", True),
         ("a wrong exit status", 0,
          lambda t: t.replace("<kbd>echo %ERRORLEVEL%</kbd>\n2", "<kbd>echo %ERRORLEVEL%</kbd>\n0"),

@@ -2,8 +2,8 @@
 // cuts the file short or rewrites it between the moment it is opened and the
 // moment it is read. The dump of such a file is left out whole, a message
 // names it, and the other files are dumped as if it had not been given.
-// Also the files that are read some other way: standard input, and what
-// cannot be mapped.
+// Also standard input, which is read some other way (pipes, FIFOs and
+// devices: dump_pipes_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -78,9 +78,9 @@ struct InputCase {
 
 TEST(DumpStandardInput, EmptyOrNonPeInputFailsLikeAFile) {
     const InputCase cases[] = {
-        {"empty", "", true, kExitLoadFailed, "marrowby-dump: -: 载入文件失败! (empty file)\n"},
-        {"no standard input", "MZ", false, kExitLoadFailed, "marrowby-dump: -: 载入文件失败!\n"},
-        {"text", "hello", true, kExitNotPe, "marrowby-dump: -: 无效的PE文件!\n"},
+        {"empty", "", true, kExitLoadFailed, "marrowby-dump: -: cannot load the file (empty file)\n"},
+        {"no standard input", "MZ", false, kExitLoadFailed, "marrowby-dump: -: cannot load the file\n"},
+        {"text", "hello", true, kExitNotPe, "marrowby-dump: -: not a PE file\n"},
     };
     for (const InputCase& c : cases) {
         std::istringstream in(c.bytes);
@@ -110,22 +110,6 @@ PeBuilder LongDump() {
     for (uint32_t i = 0; i < kEntries; ++i) ordinals.push_back(0x80000000u | (i + 1));
     PutThunks(pe, kArray, ordinals);
     return pe;
-}
-
-// Only regular files are mapped; anything else fails to load at once (a pipe
-// without a writer does not make the dump wait).
-TEST(DumpCommandPosix, PipesAndDevicesCannotBeLoaded) {
-    std::string fifo = (std::filesystem::temp_directory_path() / "dump_command_fifo").string();
-    std::remove(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, std::string("/dev/null")}) {
-        RunResult result = RunCommand({"--json", path});
-        EXPECT_EQ(result.status, kExitLoadFailed) << path;
-        EXPECT_EQ(result.out, "") << path;
-        EXPECT_EQ(result.err, "marrowby-dump: " + path + ": 载入文件失败! (not a regular file)\n")
-            << path;
-    }
-    std::remove(fifo.c_str());
 }
 
 // What the test hook does to the file named g_ChangedPath once the dump has

@@ -91,7 +91,7 @@ TEST(DumpUsage, OptionValuesMayFollowAnEqualsSign) {
     // After "--" a word that looks like an option is a file's name.
     RunResult named = RunCommand({"--", "--bogus"});
     EXPECT_EQ(named.status, kExitLoadFailed);
-    EXPECT_EQ(named.err, "marrowby-dump: --bogus: 载入文件失败! (No such file or directory)\n");
+    EXPECT_EQ(named.err, "marrowby-dump: --bogus: cannot load the file (No such file or directory)\n");
 }
 
 // The same message for a file alone and among others: only the order of
@@ -110,13 +110,13 @@ TEST(DumpLoadFailure, TheReasonIsTheSameAloneAndAmongOtherFiles) {
         std::string message;
     };
     const Case cases[] = {
-        {missing, kExitLoadFailed, "载入文件失败! (No such file or directory)"},
-        {folder, kExitLoadFailed, "载入文件失败! (Is a directory)"},
-        {empty.path, kExitLoadFailed, "载入文件失败! (empty file)"},
-        {notPe.path, kExitNotPe, "无效的PE文件!"},
+        {missing, kExitLoadFailed, "cannot load the file (No such file or directory)"},
+        {folder, kExitLoadFailed, "cannot load the file (Is a directory)"},
+        {empty.path, kExitLoadFailed, "cannot load the file (empty file)"},
+        {notPe.path, kExitNotPe, "not a PE file"},
 #ifndef _WIN32
-        {underAFile, kExitLoadFailed, "载入文件失败! (Not a directory)"},
-        {"/dev/zero", kExitLoadFailed, "载入文件失败! (not a regular file)"},
+        {underAFile, kExitLoadFailed, "cannot load the file (Not a directory)"},
+        {"/dev/null", kExitLoadFailed, "cannot load the file (empty file)"},
 #endif
     };
     for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST(DumpLoadFailure, AFileThatCannotBeReadSaysPermissionDenied) {
     RunResult result = RunCommand({locked.path});
     EXPECT_EQ(result.status, kExitLoadFailed);
     EXPECT_EQ(result.err,
-              "marrowby-dump: " + locked.path + ": 载入文件失败! (Permission denied)\n");
+              "marrowby-dump: " + locked.path + ": cannot load the file (Permission denied)\n");
 }
 #endif
 
@@ -226,7 +226,7 @@ TEST(DumpJsonLines, ALoneFileThatFailsStillGivesItsLine) {
     EXPECT_EQ(
         input.out,
         "{\"file\":\"-\",\"error\":\"载入文件失败!\",\"reason\":\"empty file\",\"status\":1}\n");
-    EXPECT_EQ(input.err, "marrowby-dump: -: 载入文件失败! (empty file)\n");
+    EXPECT_EQ(input.err, "marrowby-dump: -: cannot load the file (empty file)\n");
 }
 
 // What reached the output each time it was flushed.
@@ -396,7 +396,7 @@ TEST(DumpWildcards, APatternThatMatchesNothingFailsLikeAMissingFile) {
     RunResult result = RunCommand({"--jsonl", pattern, TempPath("dump_wildcards_on?.dll")});
     EXPECT_EQ(result.status, kExitLoadFailed);
     EXPECT_EQ(result.err,
-              "marrowby-dump: " + pattern + ": 载入文件失败! (No such file or directory)\n");
+              "marrowby-dump: " + pattern + ": cannot load the file (No such file or directory)\n");
     std::vector<std::string> split = SplitLines(result.out);
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(Json::parse(split[0])["file"], pattern);

@@ -232,7 +232,7 @@ TEST(DumpNotes, QuietDropsTheNotesFromStandardErrorAlone) {
         // Failures are still reported, and still set the status.
         RunResult failed = RunCommand({quiet, file.path, text.path});
         EXPECT_EQ(failed.status, kExitNotPe) << quiet;
-        EXPECT_EQ(failed.err, "marrowby-dump: " + text.path + ": 无效的PE文件!\n") << quiet;
+        EXPECT_EQ(failed.err, "marrowby-dump: " + text.path + ": not a PE file\n") << quiet;
         // The thunk-row warning is a note too.
         EXPECT_NE(RunCommand({sound.path}, 1).err, "");
         EXPECT_EQ(RunCommand({quiet, sound.path}, 1).err, "") << quiet;

@@ -577,20 +577,20 @@ TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
         {"missing file",
          {missing},
          kExitLoadFailed,
-         "marrowby-dump: " + missing + ": 载入文件失败! (No such file or directory)\n"},
+         "marrowby-dump: " + missing + ": cannot load the file (No such file or directory)\n"},
         {"empty file",
          {"--json", empty},
          kExitLoadFailed,
-         "marrowby-dump: " + empty + ": 载入文件失败! (empty file)\n"},
+         "marrowby-dump: " + empty + ": cannot load the file (empty file)\n"},
         {"a folder",
          {folder},
          kExitLoadFailed,
-         "marrowby-dump: " + folder + ": 载入文件失败! (Is a directory)\n"},
-        {"text file", {text}, kExitNotPe, "marrowby-dump: " + text + ": 无效的PE文件!\n"},
+         "marrowby-dump: " + folder + ": cannot load the file (Is a directory)\n"},
+        {"text file", {text}, kExitNotPe, "marrowby-dump: " + text + ": not a PE file\n"},
         {"no PE signature",
          {"--json", notPe},
          kExitNotPe,
-         "marrowby-dump: " + notPe + ": 无效的PE文件!\n"},
+         "marrowby-dump: " + notPe + ": not a PE file\n"},
         {"no such module row",
          {"--module", "3", pe},
          kExitNoModuleRow,
@@ -598,7 +598,7 @@ TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
         {"no import table",
          {"--module", "0", noImports},
          kExitNoModuleRow,
-         "marrowby-dump: " + noImports + ": 没有导入符号表!\n"},
+         "marrowby-dump: " + noImports + ": no import table\n"},
     };
     for (const StatusCase& c : cases) {
         RunResult result = RunCommand(c.args);
@@ -637,8 +637,8 @@ TEST(DumpCommand, SeveralFilesAreDumpedInTurnAndEachFailureIsNamed) {
     std::string text = textFile.path;
     std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
     const std::string failures = "marrowby-dump: " + missing +
-                                 ": 载入文件失败! (No such file or directory)\n" +
-                                 "marrowby-dump: " + text + ": 无效的PE文件!\n";
+                                 ": cannot load the file (No such file or directory)\n" +
+                                 "marrowby-dump: " + text + ": not a PE file\n";
 
     RunResult json = RunCommand({"--json", pe, missing, text, noImports, pe});
     EXPECT_EQ(json.status, kExitLoadFailed);  // the first failure's
@@ -658,8 +658,8 @@ TEST(DumpCommand, SeveralFilesAreDumpedInTurnAndEachFailureIsNamed) {
 
     RunResult plain = RunCommand({text, pe, missing, noImports});
     EXPECT_EQ(plain.status, kExitNotPe);
-    EXPECT_EQ(plain.err, "marrowby-dump: " + text + ": 无效的PE文件!\n" + "marrowby-dump: " +
-                             missing + ": 载入文件失败! (No such file or directory)\n");
+    EXPECT_EQ(plain.err, "marrowby-dump: " + text + ": not a PE file\n" + "marrowby-dump: " +
+                             missing + ": cannot load the file (No such file or directory)\n");
     EXPECT_EQ(plain.out, "==> " + pe + " <==\n" + TextOf(ImportsAndExports()) + "\n==> " +
                              noImports + " <==\n" + TextOf(MakePe()));
 
@@ -669,7 +669,7 @@ TEST(DumpCommand, SeveralFilesAreDumpedInTurnAndEachFailureIsNamed) {
 
     RunResult modules = RunCommand({"--json", "--module", "2", noImports, pe});
     EXPECT_EQ(modules.status, kExitNoModuleRow);
-    EXPECT_EQ(modules.err, "marrowby-dump: " + noImports + ": 没有导入符号表!\n");
+    EXPECT_EQ(modules.err, "marrowby-dump: " + noImports + ": no import table\n");
     Json moduleDumps = Json::parse(modules.out);
     ASSERT_EQ(moduleDumps.size(), 1u);
     EXPECT_EQ(KeysOf(moduleDumps[0]), (std::vector<std::string>{"file", "module", "thunks"}));

@@ -14,7 +14,10 @@ A zip passes when
   - every picture and file a guide links lies in the zip, every "#place" it
     links is an id in the page it points to, and every picture is a PNG;
   - each guide shows every picture of the zip's pictures/;
-  - SHA256SUMS names every other file of the zip once, with its SHA-256.
+  - SHA256SUMS names every other file of the zip once, with its SHA-256;
+  - VERSION.txt names the version ("Marrowby VERSION"), the commit the zip
+    was built from (40 hexadecimal digits) and the source archive published
+    beside it (marrowby-VERSION-source.tar.gz), in English and in Chinese.
 """
 import hashlib
 import html.parser
@@ -29,6 +32,7 @@ GUIDES = ("guide-en.html", "guide-zh.html")
 # The two downloads, by the end of their names (VERSION stands before it).
 DOWNLOADS = ("-windows-x86_64.zip", "-windows-x86.zip")
 SUMS = "SHA256SUMS"
+VERSION = "VERSION.txt"
 # Words that only a developer's set-up needs; a Windows user never types them.
 DEVELOPER_WORDS = re.compile(
     r"apt-get|\bapt install\b|\bdpkg\b|debian|cmake|\bctest\b|scripts/|\bsudo\b|\.sh\b",
@@ -137,6 +141,22 @@ def check_zip(data, label):
                 if name.startswith("pictures/") and name not in shown:
                     faults.append(f"{label}: {name} is in the zip but {guide} does not show it")
 
+        if VERSION not in files:
+            faults.append(f"{label}: no {VERSION}")
+        else:
+            text = read(VERSION).decode("utf-8", "replace")
+            version = re.match(r"Marrowby (\d+(?:\.\d+)*)\r?\n", text)
+            commits = re.findall(r"(?<![0-9a-f])[0-9a-f]{40}(?![0-9a-f])", text)
+            if not version:
+                faults.append(f"{label}: {VERSION} does not start with the version")
+            elif text.count(f"marrowby-{version.group(1)}-source.tar.gz") < 2:
+                faults.append(f"{label}: {VERSION} does not name the source archive "
+                              f"marrowby-{version.group(1)}-source.tar.gz in both languages")
+            if len(commits) < 2 or len(set(commits)) != 1:
+                faults.append(f"{label}: {VERSION} does not name one commit in both languages")
+            if "提交" not in text:
+                faults.append(f"{label}: {VERSION} says nothing in Chinese")
+
         if SUMS not in files:
             faults.append(f"{label}: no {SUMS}")
         else:
@@ -168,6 +188,11 @@ GOOD_PAGE = ('<!DOCTYPE html><html><body><h2 id="start">Start</h2>'
              ' m-1-windows-x86_64.zip, m-1-windows-x86.zip</body></html>')
 
 
+GOOD_VERSION = ("Marrowby 1.2.3\r\n\r\nBuilt from commit " + "ab" * 20 + "\r\n"
+                "marrowby-1.2.3-source.tar.gz\r\n构建自源代码的提交 " + "ab" * 20 +
+                "\r\nmarrowby-1.2.3-source.tar.gz\r\n")
+
+
 def make_zip(files, sums=True):
     files = dict(files)
     if sums:
@@ -187,6 +212,7 @@ def good_files():
         "pictures/main-window.png": PNG,
         "LICENSE": b"MIT\n",
         "marrowby.exe": b"MZ",
+        VERSION: GOOD_VERSION.encode(),
     }
 
 
@@ -233,6 +259,13 @@ def self_test():
          make_zip(changed({"guide-en.html": en.replace("x86_64", "x64").encode()})),
          "guide-en.html does not name the download *-windows-x86_64.zip"),
         ("no SHA256SUMS", make_zip(good_files(), sums=False), "no SHA256SUMS"),
+        ("no VERSION.txt", make_zip(changed(remove=[VERSION])), "no VERSION.txt"),
+        ("no commit in VERSION.txt",
+         make_zip(changed({VERSION: GOOD_VERSION.replace("ab" * 20, "(unknown)").encode()})),
+         "does not name one commit"),
+        ("a source archive of another version",
+         make_zip(changed({VERSION: GOOD_VERSION.replace("1.2.3-source", "1.2.2-source", 1).encode()})),
+         "does not name the source archive"),
         ("a picture no guide shows",
          make_zip(changed({"pictures/section-window.png": PNG})),
          "pictures/section-window.png is in the zip but guide-en.html does not show it"),

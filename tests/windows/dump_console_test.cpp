@@ -3,12 +3,20 @@
 // run on), sets its output code page, runs the program on it and reads the
 // screen back. Chinese must read right whatever the code page, which the
 // program leaves as it was; a file beside the console still gets UTF-8 bytes.
+// The messages speak the user's display language: CTest runs this program
+// once as an English user and once as a Chinese one (Wine takes the display
+// language from the locale, LANG=zh_CN.UTF-8), where
+// MARROWBY_CONSOLE_LANGUAGE=zh asks that the language be Chinese. And what
+// the guide tells a reader of piped or saved UTF-8 output in cmd.exe
+// (chcp 65001 first) is tried on the console as a reader would.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,11 +47,11 @@ struct ConsoleRun {
     std::wstring screen;
 };
 
-// Runs marrowby-dump.exe with `arguments` on a new console whose output code
-// page is `codePage`; its standard output goes to `outputFile` instead when
-// one is given.
-ConsoleRun RunOnConsole(UINT codePage, const std::wstring& arguments,
-                        const std::wstring& outputFile = L"") {
+// Runs `program` with `arguments` on a new console whose code page (output
+// and input, as chcp sets them) is `codePage`; its standard output goes to
+// `outputFile` instead when one is given.
+ConsoleRun RunProgramOnConsole(UINT codePage, const std::wstring& program,
+                               const std::wstring& arguments, const std::wstring& outputFile) {
     ConsoleRun run;
     HANDLE savedOut = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE savedErr = GetStdHandle(STD_ERROR_HANDLE);
@@ -64,6 +72,7 @@ ConsoleRun RunOnConsole(UINT codePage, const std::wstring& arguments,
         return run;
     }
     EXPECT_TRUE(SetConsoleOutputCP(codePage));
+    EXPECT_TRUE(SetConsoleCP(codePage));
     HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, share, &inherited,
                               OPEN_EXISTING, 0, nullptr);
     // Rows enough that nothing scrolls away.
@@ -79,7 +88,6 @@ ConsoleRun RunOnConsole(UINT codePage, const std::wstring& arguments,
     startup.hStdOutput = output;
     startup.hStdError = screen;
     PROCESS_INFORMATION process = {};
-    std::wstring program = DumpProgram();
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        nullptr, &startup, &process)) {
@@ -112,6 +120,80 @@ ConsoleRun RunOnConsole(UINT codePage, const std::wstring& arguments,
     return run;
 }
 
+// marrowby-dump.exe with `arguments` on such a console.
+ConsoleRun RunOnConsole(UINT codePage, const std::wstring& arguments,
+                        const std::wstring& outputFile = L"") {
+    return RunProgramOnConsole(codePage, DumpProgram(), arguments, outputFile);
+}
+
+// A command line typed into cmd.exe on such a console.
+ConsoleRun RunInCmd(UINT codePage, const std::wstring& command) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return RunProgramOnConsole(codePage, std::wstring(system) + L"\\cmd.exe",
+                               L"/c \"" + command + L"\"", L"");
+}
+
+bool ChineseUser() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+}
+
+// Whether the run must be a Chinese user's: CTest's second run of this
+// program says so, and then a display language that is not Chinese (a
+// machine without the zh_CN.UTF-8 locale) is a failure, not a skip.
+bool ChineseAskedFor() {
+    const char* asked = std::getenv("MARROWBY_CONSOLE_LANGUAGE");
+    return asked != nullptr && std::string(asked) == "zh";
+}
+
+// The start of the message about a file that cannot be found, in the
+// user's language.
+std::wstring MissingFileMessage(const std::wstring& path) {
+    return L"marrowby-dump: " + path +
+           (ChineseUser() ? L": 载入文件失败! ("
+                          : L": cannot load the file (No such file or directory)");
+}
+
+// The screen's rows that hold an English word: Latin letters outside the
+// file's name, the program's name, an option, a value in quotes and the
+// names the messages keep in every language.
+std::vector<std::wstring> RowsWithEnglish(const std::wstring& screen, const std::wstring& path) {
+    static const std::set<std::wstring> kKept = {
+        L"marrowby", L"dump", L"Marrowby", L"PE",   L"JSON",    L"Lines",
+        L"UTF",      L"FILE", L"ROW",      L"N",    L"Windows", L"ANSI",
+        L"GiB",      L"file", L"status",   L"code", L"detail",  L"notes"};
+    std::vector<std::wstring> rows;
+    size_t start = 0;
+    while (start < screen.size()) {
+        size_t end = screen.find(L'\n', start);
+        std::wstring row = screen.substr(start, end - start);
+        start = end == std::wstring::npos ? screen.size() : end + 1;
+        std::wstring rest = row;
+        for (size_t at; !path.empty() && (at = rest.find(path)) != std::wstring::npos;)
+            rest.erase(at, path.size());
+        auto letter = [](wchar_t c) {
+            return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
+        };
+        bool english = false;
+        for (size_t at = 0; at < rest.size();) {
+            if (rest[at] == L'\'' || rest[at] == L'“') {  // a value or a name, quoted
+                size_t close = rest.find(rest[at] == L'\'' ? L'\'' : L'”', at + 1);
+                at = close == std::wstring::npos ? rest.size() : close + 1;
+            } else if (!letter(rest[at])) {
+                ++at;
+            } else {
+                size_t wordEnd = at;
+                while (wordEnd < rest.size() && letter(rest[wordEnd])) ++wordEnd;
+                bool option = at > 0 && rest[at - 1] == L'-';
+                english = english || (!option && !kKept.count(rest.substr(at, wordEnd - at)));
+                at = wordEnd;
+            }
+        }
+        if (english) rows.push_back(row);
+    }
+    return rows;
+}
+
 std::string Utf8(const std::wstring& text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
                                    0, nullptr, nullptr);
@@ -131,15 +213,17 @@ const char kNoConsole[] = "no console could be made (under Wine, conhost needs a
 
 class DumpOnConsole : public ::testing::TestWithParam<UINT> {};
 
-TEST_P(DumpOnConsole, TheLoadFailureReadsInChinese) {
+TEST_P(DumpOnConsole, TheLoadFailureReadsInTheUsersLanguage) {
+    if (ChineseAskedFor()) {
+        ASSERT_TRUE(ChineseUser()) << "the display language is not Chinese";
+    }
     std::wstring missing = WidePathOf(WriteTempFile(PeBuilder{}, "console_gone.dll"));
     DeleteFileW(missing.c_str());
     ConsoleRun run = RunOnConsole(GetParam(), L"\"" + missing + L"\"");
     ASSERT_TRUE(run.consoleMade) << kNoConsole;
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.screen.find(L"marrowby-dump: " + missing + L": 载入文件失败!"),
-              std::wstring::npos)
-        << Utf8(run.screen);
+    EXPECT_NE(run.screen.find(MissingFileMessage(missing)), std::wstring::npos) << Utf8(run.screen);
+    EXPECT_EQ(run.screen.find(L'\xFFFD'), std::wstring::npos) << Utf8(run.screen);
     EXPECT_EQ(run.codePageAfter, GetParam());
 }
 
@@ -167,7 +251,7 @@ TEST(DumpBesideConsole, AFileGetsUtf8WhileTheConsoleGetsCharacters) {
     std::wstring lines = WidePathOf(WriteTempFile(PeBuilder{}, "console_lines.jsonl"));
     ConsoleRun run = RunOnConsole(936, L"--jsonl \"" + missing + L"\"", lines);
     ASSERT_TRUE(run.consoleMade) << kNoConsole;
-    EXPECT_NE(run.screen.find(L"载入文件失败!"), std::wstring::npos) << Utf8(run.screen);
+    EXPECT_NE(run.screen.find(MissingFileMessage(missing)), std::wstring::npos) << Utf8(run.screen);
     std::ifstream file(std::string(lines.begin(), lines.end()), std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(
@@ -175,6 +259,89 @@ TEST(DumpBesideConsole, AFileGetsUtf8WhileTheConsoleGetsCharacters) {
                      "\xE8\xB4\xA5!\""),
         std::string::npos)
         << written;
+}
+
+// ---- A Chinese user's console ----------------------------------------------------
+
+// Skips the test in an English user's run; in the Chinese one a display
+// language that is not Chinese fails it.
+#define REQUIRE_CHINESE_USER()                                                              \
+    do {                                                                                    \
+        if (!ChineseUser()) {                                                               \
+            if (ChineseAskedFor()) FAIL() << "the display language is not Chinese";         \
+            GTEST_SKIP() << "an English user's run: CTest runs this as a Chinese user too"; \
+        }                                                                                   \
+    } while (0)
+
+struct ChineseCase {
+    std::wstring arguments;
+    std::wstring path;  // the file the message names, or ""
+    DWORD status;
+    std::wstring shown;
+};
+
+// Every message, usage, failures and notes alike, is in Chinese, with no
+// English word but the program's name, options and the file's name.
+TEST(DumpInChinese, EveryMessageOnTheConsoleIsChinese) {
+    REQUIRE_CHINESE_USER();
+    std::wstring missing = WidePathOf(WriteTempFile(PeBuilder{}, "console_zh_gone.dll"));
+    DeleteFileW(missing.c_str());
+    std::string textPath = WriteTempBytes({'h', 'e', 'l', 'l', 'o', '\n'}, "console_zh_notes.txt");
+    std::wstring text = WidePathOf(textPath);
+    // A DLL cut inside its import section, as a download that stopped short.
+    std::vector<uint8_t> cutBytes =
+        MakeImportPe({{"KERNEL32.dll", {ByName(0x15, "ExitProcess")}}}).bytes;
+    cutBytes.resize(cutBytes.size() - 64);
+    std::wstring cut = WidePathOf(WriteTempBytes(cutBytes, "console_zh_cut.dll"));
+    const ChineseCase cases[] = {
+        {L"\"" + missing + L"\"", missing, 1, L": 载入文件失败! ("},
+        {L"\"" + text + L"\"", text, 2, L": 无效的PE文件!"},
+        {L"\"" + cut + L"\"", cut, 0, L": 提示："},
+        {L"--bogus", L"", 64, L"marrowby-dump: 无法识别的选项 '--bogus'"},
+        {L"--module", L"", 64, L"marrowby-dump: 选项 '--module' 需要一个参数"},
+        {L"--help", L"", 0, L"用法：marrowby-dump [--json | --jsonl]"},
+    };
+    // The dump itself (names from the file, the windows' headings) goes to a
+    // file: only the messages stay on the screen.
+    std::wstring dumped = WidePathOf(WriteTempBytes({}, "console_zh_dump.txt"));
+    for (const ChineseCase& c : cases) {
+        ConsoleRun run = RunOnConsole(936, c.arguments, c.path == cut ? dumped : L"");
+        ASSERT_TRUE(run.consoleMade) << kNoConsole;
+        EXPECT_EQ(run.exitCode, c.status) << Utf8(c.arguments);
+        EXPECT_NE(run.screen.find(c.shown), std::wstring::npos) << Utf8(run.screen);
+        for (const std::wstring& row : RowsWithEnglish(run.screen, c.path))
+            ADD_FAILURE() << Utf8(c.arguments) << ": an English word in: " << Utf8(row);
+    }
+}
+
+// ---- Piped and saved output in cmd.exe ---------------------------------------------
+
+// What the guide tells a reader of UTF-8 output in cmd.exe: "chcp 65001"
+// first, then the pipe into more, or type of a saved file, reads right; on
+// the code page a Chinese console starts with (936) the same bytes are
+// mojibake.
+TEST(PipedOutputInCmd, ReadsRightOnceChcpHasSet65001) {
+    std::wstring dll = WriteImportingDll("console_piped.dll");
+    std::wstring saved = WidePathOf(WriteTempFile(PeBuilder{}, "console_saved.txt"));
+    ConsoleRun save = RunOnConsole(936, L"\"" + dll + L"\"", saved);
+    ASSERT_TRUE(save.consoleMade) << kNoConsole;
+    ASSERT_EQ(save.exitCode, 0u);
+    const std::wstring heading = L"[导入符号表 #0] KERNEL32.dll";
+    const std::wstring commands[] = {
+        L"\"" + DumpProgram() + L"\" \"" + dll + L"\" | more",
+        L"type \"" + saved + L"\"",
+    };
+    for (const std::wstring& command : commands) {
+        ConsoleRun asStarted = RunInCmd(936, command);
+        ConsoleRun afterChcp = RunInCmd(936, L"chcp 65001 >nul & " + command);
+        ASSERT_TRUE(afterChcp.consoleMade) << kNoConsole;
+        EXPECT_NE(afterChcp.screen.find(heading), std::wstring::npos) << Utf8(command) << "\n"
+                                                                      << Utf8(afterChcp.screen);
+        EXPECT_NE(afterChcp.screen.find(L"[段表]"), std::wstring::npos) << Utf8(command);
+        EXPECT_EQ(asStarted.screen.find(heading), std::wstring::npos)
+            << Utf8(command) << ": reads right without chcp 65001\n"
+            << Utf8(asStarted.screen);
+    }
 }
 
 }  // namespace

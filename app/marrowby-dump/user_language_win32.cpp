@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "user_language.h"
+
+Language UserLanguage() {
+    return LanguageOfWindowsLanguage(GetUserDefaultUILanguage());
+}
