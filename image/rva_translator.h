@@ -30,9 +30,5 @@ struct RvaTranslator {
 // The index of `sections`, the table GetSectionTable found in `image`.
 RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections);
 
-// How many indexes this process has built so far: the tests and the timing
-// tool hold a window's opening and a file's dump to one.
-uint64_t RvaIndexBuildCount();
-
 // Where the byte at `rva` lies in the file, or null.
 const uint8_t* TranslateRva(const RvaTranslator& translator, uint32_t rva);

@@ -1,28 +1,12 @@
 // Every window of the program, each paired once with its dialog procedure:
-// the openers open a window from here by the button its description names,
-// and the tests, the screenshot tool and the window timings go over this
-// list. A new window adds one line to every_window.cpp.
+// the main window, and the windows that the buttons of each window open, as
+// that window pairs them (views/main_window.h, views/data_directory_window.h).
+// The tests, the screenshot tool and the window timings go over this list; a
+// new window adds its line to the table of the window whose button opens it.
 #pragma once
-
-#include <windows.h>
 
 #include <span>
 
-#include "views/window_description.h"
-
-struct WindowDialog {
-    const char* name;  // on the command line of the screenshot tool (tools/art)
-    // Its template, title and opener button; the about box's has no blocks,
-    // since it shows nothing of the file.
-    const WindowDescription* description;
-    DLGPROC proc;
-};
+#include "views/window_services.h"
 
 std::span<const WindowDialog> EveryWindow();
-
-// The window that button `button` of the window on template `openerTemplateId`
-// opens, or null when that button opens none.
-const WindowDialog* WindowOpenedBy(int openerTemplateId, int button);
-
-// The window on template `templateId`, or null.
-const WindowDialog* WindowOfTemplate(int templateId);

@@ -154,7 +154,18 @@ bool ThunkListWithin(const PeImage& image, const ImportDescriptor& descriptor, s
     return whole;
 }
 
-}  // namespace
+// A walk over every module row as ForEachImportModuleRow makes them, holding
+// one row at a time: for each module row `begin` with its index and the row,
+// `thunk` with each of its thunk rows, then `end` with whether the list is
+// complete. Every module's thunks are handed out until `limit` rows have been
+// handed out in all; the module during which the limit is reached gets its
+// rows up to it, every later module none. Returns true when rows were left
+// out. Nothing grows with the number of modules or rows.
+struct ThunkListCalls {
+    std::function<void(size_t module, const ImportModuleRow& row)> begin;
+    std::function<void(const ThunkRow& row)> thunk;
+    std::function<void(bool whole)> end;
+};
 
 bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls) {
     bool truncated = false;
@@ -169,8 +180,6 @@ bool WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& ca
     });
     return truncated;
 }
-
-namespace {
 
 void ModuleTexts(const PeImage& image, const TextRowVisitor& each) {
     ForEachImportModuleRow(image, [&each](const ImportModuleRow& row) {

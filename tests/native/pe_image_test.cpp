@@ -16,6 +16,7 @@
 #include "support/hostile_fixtures.h"
 #include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
+#include "support/product_seams.h"
 #include "support/row_lists.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"

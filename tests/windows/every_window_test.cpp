@@ -1,12 +1,16 @@
-// The one list of windows (views/every_window.h) against the resources and the
-// descriptions: a dialog template, a described window or an opener button
-// that the list leaves out is a failure here, so that no window is opened,
-// tested, timed or pictured from a side list of its own.
+// The list of every window (views/every_window.h) against the resources and
+// marrowby-dump's list of descriptions (views/window_list.h), both ways: a
+// dialog template, a described window or an opener button that the list
+// leaves out, and a window of the file that the dump's list leaves out, is a
+// failure here, so that no window is opened, tested, timed, pictured or dumped
+// from a side list of its own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +41,13 @@ std::vector<int> DialogTemplatesInTheResources() {
     return ids;
 }
 
+// The listed window on template `templateId`, or null.
+const WindowDialog* WindowOfTemplate(int templateId) {
+    for (const WindowDialog& window : EveryWindow())
+        if (window.description->templateId == templateId) return &window;
+    return nullptr;
+}
+
 TEST(EveryWindow, EveryDialogTemplateInTheResourcesIsAListedWindow) {
     std::vector<int> ids = DialogTemplatesInTheResources();
     EXPECT_GE(ids.size(), 6u);  // main, sections, data directory, exports, imports, about
@@ -58,6 +69,16 @@ TEST(EveryWindow, EveryDescribedWindowIsListed) {
     }
 }
 
+// Every listed window that shows something of the file is among the
+// descriptions marrowby-dump writes; only the about box is not.
+TEST(EveryWindow, EveryListedWindowOfTheFileIsDumped) {
+    std::span<const WindowDescription* const> dumped = WindowDescriptions();
+    for (const WindowDialog& window : EveryWindow()) {
+        bool listed = std::find(dumped.begin(), dumped.end(), window.description) != dumped.end();
+        EXPECT_EQ(listed, window.description->blockCount != 0) << window.name;
+    }
+}
+
 // Each window but the main one is opened by one button of the window that
 // leads to it; no button opens two windows, and no two windows share a
 // template or a name.
@@ -74,15 +95,16 @@ TEST(EveryWindow, EachWindowHasItsOwnOpenerButtonTemplateAndName) {
             continue;
         }
         EXPECT_TRUE(buttons.insert({d.openerTemplateId, d.openerButton}).second) << window.name;
-        EXPECT_EQ(WindowOpenedBy(d.openerTemplateId, d.openerButton), &window) << window.name;
+        EXPECT_EQ(WindowOpenedBy(EveryWindow(), d.openerTemplateId, d.openerButton), &window)
+            << window.name;
         DialogTemplate opener = ReadDialogTemplate(d.openerTemplateId);
         ASSERT_TRUE(opener.found) << window.name;
         const TemplateItem* button = FindTemplateItem(opener, static_cast<DWORD>(d.openerButton));
         ASSERT_NE(button, nullptr) << window.name << ": no button on its opener's template";
         EXPECT_EQ(_wcsicmp(button->className.c_str(), L"Button"), 0) << window.name;
     }
-    EXPECT_EQ(WindowOpenedBy(IDD_MAIN, IDC_EXIT), nullptr);
-    EXPECT_EQ(WindowOpenedBy(IDD_DATA_DIRECTORY, IDC_CLOSE), nullptr);
+    EXPECT_EQ(WindowOpenedBy(EveryWindow(), IDD_MAIN, IDC_EXIT), nullptr);
+    EXPECT_EQ(WindowOpenedBy(EveryWindow(), IDD_DATA_DIRECTORY, IDC_CLOSE), nullptr);
 }
 
 // Exports and imports, and every other data-directory entry leading to the

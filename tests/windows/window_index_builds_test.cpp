@@ -7,8 +7,8 @@
 
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
-#include "image/rva_translator.h"
 #include "res/resource.h"
+#include "support/product_seams.h"
 #include "support/hostile_fixtures.h"
 #include "support/row_lists.h"
 #include "views/every_window.h"
