@@ -19,8 +19,8 @@ void OpenModalWindow(HWND owner, int templateId, DLGPROC proc);
 
 // A window of the program paired with its dialog procedure. Each window that
 // opens others holds the windows its buttons open (the main window and the
-// data directory window, in their own headers); views/every_window.h gathers
-// every window of the program from them.
+// data directory window, in their own headers); the tests' list of every
+// window (tests/support/every_window_win32.h) gathers them.
 struct WindowDialog {
     const char* name;  // on the command line of the screenshot tool (tools/art)
     // Its template, title and opener button; the about box's has no blocks,

@@ -1,7 +1,7 @@
 // The includes of views/ run one way: no module (a .h and its .cpp, with the
 // platform files *_win32.* and *_posix.* of the same name) reaches itself
 // through the views/ headers it includes. The openers include the windows
-// they open, every_window the openers, and nothing includes back up.
+// they open, and nothing includes back up.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,10 +82,9 @@ std::string Joined(const std::vector<std::string>& modules) {
 TEST(ViewsIncludes, NoModuleReachesItselfThroughItsIncludes) {
     Graph graph = IncludesOfViews();
     ASSERT_GE(graph.size(), 20u) << "views/ not found under " << MARROWBY_SOURCE_DIR;
-    // The openers include what they open, so the list of every window lies
-    // above them.
-    EXPECT_TRUE(graph["every_window"].count("main_window"));
+    // The openers include what they open.
     EXPECT_TRUE(graph["main_window"].count("data_directory_window"));
+    EXPECT_TRUE(graph["data_directory_window"].count("import_window"));
     std::set<std::string> done;
     for (const auto& [module, includes] : graph) {
         std::vector<std::string> path;

@@ -14,17 +14,17 @@
 #include "res/resource.h"
 #include "support/product_seams.h"
 #include "support/dialog_template_win32.h"
+#include "support/every_window_win32.h"
 #include "support/modal_steps_win32.h"
 #include "views/data_directory_rows.h"
 #include "views/data_directory_window.h"
-#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/window_list.h"
 
 namespace {
 
 // The windows this one's table buttons open, as the list of every window
-// pairs them (views/every_window.h).
+// pairs them (support/every_window_win32.h).
 std::vector<const WindowDialog*> TableWindows() {
     std::vector<const WindowDialog*> tables;
     for (const WindowDialog& window : EveryWindow())

@@ -1,4 +1,4 @@
-// The list of every window (views/every_window.h) against the resources and
+// The list of every window (support/every_window_win32.h) against the resources and
 // marrowby-dump's list of descriptions (views/window_list.h), both ways: a
 // dialog template, a described window or an opener button that the list
 // leaves out, and a window of the file that the dump's list leaves out, is a
@@ -21,9 +21,9 @@
 #include "image/pe_format.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
+#include "support/every_window_win32.h"
 #include "support/hostile_fixtures.h"
 #include "support/row_lists.h"
-#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/window_list.h"
 

@@ -1,7 +1,7 @@
 // marrowby_windows_timing.exe [--repeat N]
 // Times the real windows on the real templates with large synthetic files:
 // the main window's load, then every window that a button opens
-// (views/every_window.h) on each file that holds what it shows: its list
+// (tests/support/every_window_win32.h) on each file that holds what it shows: its list
 // filled from 65,535-row tables, and a list of each row of another list (the
 // import window's thunks) rebuilt for the last row. The windows run their own
 // procedures, so the rows and the list messages are the program's. Prints a
@@ -24,8 +24,8 @@
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 #include "res/resource.h"
+#include "support/every_window_win32.h"
 #include "support/open_dialog_stand_in_win32.h"
-#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/main_window.h"
 #include "views/wide_text.h"

@@ -1,4 +1,4 @@
-#include "views/every_window.h"
+#include "support/every_window_win32.h"
 
 #include <vector>
 
@@ -9,6 +9,7 @@
 std::span<const WindowDialog> EveryWindow() {
     static const std::vector<WindowDialog> kWindows = [] {
         std::vector<WindowDialog> windows = {{"main", &kMainWindowDescription, MainDlgProc}};
+        // A window that opens others adds its table here.
         for (std::span<const WindowDialog> opened :
              {WindowsMainOpens(), WindowsDataDirectoryOpens()})
             windows.insert(windows.end(), opened.begin(), opened.end());
