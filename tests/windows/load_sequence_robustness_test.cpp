@@ -282,6 +282,12 @@ class LoadSequence : public ::testing::Test {
         RouteOpenDialogTo(StandInOpenDialog);
     }
 
+    // The real dialog, with its choice withheld from the window.
+    void UseDialogAlone() {
+        g_RealOpenDialog = realOpenDialog_;
+        RouteOpenDialogTo(DialogAlone);
+    }
+
     bool Loaded() const { return g_Image.pBase != nullptr; }
 
     HWND window = nullptr;
@@ -449,8 +455,7 @@ TEST_F(LoadSequence, LoadsThroughTheRealOpenDialogKeepNoHandleBeyondWhatTheDialo
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DWORD afterLoads = HandleCount();
-    g_RealOpenDialog = realOpenDialog_;
-    RouteOpenDialogTo(DialogAlone);
+    UseDialogAlone();
     for (int i = 0; i < loads; ++i) {
         g_DialogAloneChose = 0;
         Load(round.paths[0]);
