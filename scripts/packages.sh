@@ -7,7 +7,7 @@ MARROWBY_PACKAGES=(
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools fakeroot
     wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei imagemagick xdotool locales
     clang libclang-rt-14-dev llvm
-    python3 python3-pefile python3-pil valgrind
+    python3 python3-pefile python3-pil python3-dask python3-distributed valgrind
     man-db groff-base
 )
 

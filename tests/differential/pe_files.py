@@ -65,6 +65,7 @@ def find_pe_files(roots, skip_links=True):
     path order. With skip_links, a link (a root too) is passed over."""
     seen = set()
     found = []
+    real_folders = {}
     for root in roots:
         if os.path.isfile(root):
             candidates = [root]
@@ -73,9 +74,16 @@ def find_pe_files(roots, skip_links=True):
         else:
             continue
         for candidate in candidates:
-            if skip_links and os.path.islink(candidate):
+            link = os.path.islink(candidate)
+            if skip_links and link:
                 continue
-            real = os.path.realpath(candidate)
+            # A name that is no link is the real one within its folder's real
+            # path: the folder is resolved once, not once for each of its
+            # files (a search over /usr/share is otherwise mostly lstat).
+            folder, name = os.path.split(candidate)
+            if folder not in real_folders:
+                real_folders[folder] = os.path.realpath(folder)
+            real = os.path.realpath(candidate) if link else os.path.join(real_folders[folder], name)
             if real in seen or not os.path.isfile(real):
                 continue
             seen.add(real)
