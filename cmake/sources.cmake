@@ -66,7 +66,7 @@ function(marrowby_owned_here path out)
     # The options.
     if(path MATCHES "^tools/bench/.*_benchmark\\.cpp$")
         set(options ${BUILD_TESTING} AND ${MARROWBY_BENCHMARKS})
-    elseif(path MATCHES "^(tests|tools/bench)/")
+    elseif(path MATCHES "^(tests|tools/bench|tools/art)/")
         set(options ${BUILD_TESTING})
     elseif(path MATCHES "^tools/fuzz/")
         set(options ${MARROWBY_FUZZ})

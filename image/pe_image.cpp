@@ -31,10 +31,6 @@ PeImage MakePeImage(const ImageBytes& bytes) {
     return image;
 }
 
-bool HasPe32PlusMagic(const PeImage& image) {
-    return HasFinding(image.findings, FindingCode::kPe32Plus);
-}
-
 const uint8_t* PlaceOfRva(const PeImage& image, uint32_t rva) {
     if (image.ntHeaders == nullptr) return nullptr;
     return TranslateRva(image.rvaIndex, rva);

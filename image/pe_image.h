@@ -38,10 +38,6 @@ struct PeImage {
 // and no findings, and translates no RVA.
 PeImage MakePeImage(const ImageBytes& bytes);
 
-// Whether the optional header's Magic says PE32+ (64-bit): the program reads
-// such a file at the PE32 offsets all the same (the finding kPe32Plus).
-bool HasPe32PlusMagic(const PeImage& image);
-
 // Where the byte at `rva` lies in the file, by the rule of
 // image/rva_translator.h through the value's index; null for an image that is
 // not a PE image.

@@ -93,6 +93,8 @@ RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& se
     return BuildRvaTranslator(image, ReadSectionRanges(image, sections));
 }
 
+// A test seam, declared for the tests alone in tests/support/product_seams.h
+// (which says why it stays).
 uint64_t RvaIndexBuildCount() {
     return g_indexBuilds;
 }

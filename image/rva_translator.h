@@ -33,10 +33,6 @@ RvaTranslator BuildRvaTranslator(const ImageBytes& image, const std::vector<Sect
 // The same, reading the ranges of `sections` first.
 RvaTranslator BuildRvaTranslator(const ImageBytes& image, const SectionTable& sections);
 
-// How many indexes this process has built so far: the tests and the timing
-// tool hold a window's opening and a file's dump to one.
-uint64_t RvaIndexBuildCount();
-
 // Where the byte at `rva` lies by the rule above: whether a section holds it,
 // and its place in the file, null when the place lies past the end of the
 // file (or no section holds it). The one rule that both a lookup and a

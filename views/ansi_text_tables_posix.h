@@ -1,5 +1,7 @@
 // The tables by which names are converted natively in a chosen Windows code
 // page, made from what MultiByteToWideChar gives (tools/codepage/make_tables.py).
+// They are generated: committed as views/generated/codepage_tables.txt, from
+// which the native build writes the C++ that defines them.
 #pragma once
 
 #include <cstddef>

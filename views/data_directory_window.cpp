@@ -2,12 +2,22 @@
 
 #include "res/resource.h"
 #include "views/data_directory_rows.h"
-#include "views/every_window.h"
+#include "views/export_rows.h"
+#include "views/export_window.h"
 #include "views/globals.h"
+#include "views/import_rows.h"
+#include "views/import_window.h"
 #include "views/part_fill.h"
 #include "views/window_services.h"
 
 namespace {
+
+// The windows that the table buttons open, each paired with its dialog
+// procedure; the window of a further entry adds its line here.
+const WindowDialog kTableWindows[] = {
+    {"exports", &kExportWindowDescription, ExportDlgProc},
+    {"imports", &kImportWindowDescription, ImportDlgProc},
+};
 
 // Writes the 32 value texts of g_Image into the fields; leaves them empty
 // without an optional header.
@@ -29,19 +39,23 @@ void OpenTableWindow(HWND window, const WindowDialog& table) {
 
 // Only the low 16 bits of wParam tell the commands apart. IDCANCEL (Escape)
 // is not handled, so Escape leaves the window open. The table buttons are
-// those the windows' descriptions name (views/every_window.h).
+// those that the descriptions of the windows in kTableWindows name.
 INT_PTR OnCommand(HWND window, WORD id) {
     if (id == IDC_CLOSE) {
         SendMessageW(window, WM_CLOSE, 0, 0);
         return TRUE;
     }
-    const WindowDialog* table = WindowOpenedBy(IDD_DATA_DIRECTORY, id);
+    const WindowDialog* table = WindowOpenedBy(WindowsDataDirectoryOpens(), IDD_DATA_DIRECTORY, id);
     if (table == nullptr) return FALSE;
     OpenTableWindow(window, *table);
     return TRUE;
 }
 
 }  // namespace
+
+std::span<const WindowDialog> WindowsDataDirectoryOpens() {
+    return kTableWindows;
+}
 
 INT_PTR CALLBACK DataDirDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {

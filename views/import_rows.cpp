@@ -102,6 +102,23 @@ void ForEachThunkRowOfModule(const PeImage& image, size_t moduleRow,
     ForEachThunkRow(image, DescriptorOf(d), SIZE_MAX, each);
 }
 
+namespace {
+
+// A walk over every module row as ForEachImportModuleRow makes them, holding
+// one row at a time: for each module row `begin` with its index and the row,
+// `thunk` with each of its thunk rows, then `end` with whether the list is
+// complete. Every module's thunks are handed out until `limit` rows have been
+// handed out in all; the module during which the limit is reached gets its
+// rows up to it, every later module none. Recorded in `findings`, when it is
+// given: the descriptors cut by the end of the file, then the limit reached
+// (kThunksTruncated: rows were left out). Nothing grows with the number of
+// modules or rows.
+struct ThunkListCalls {
+    std::function<void(size_t module, const ImportModuleRow& row)> begin;
+    std::function<void(const ThunkRow& row)> thunk;
+    std::function<void(bool whole)> end;
+};
+
 void WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls,
                     Findings* findings) {
     size_t index = 0;
@@ -117,8 +134,6 @@ void WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& ca
     walk.end = calls.end;
     WalkThunkArrays(image.bytes, image.rvaIndex, image.imports, limit, walk, findings);
 }
-
-namespace {
 
 void ModuleTexts(const PeImage& image, const TextRowVisitor& each) {
     ForEachImportModuleRow(image, [&each](const ImportModuleRow& row) {

@@ -116,23 +116,6 @@ constexpr size_t kThunkRowLimit = 1048576;
 void ForEachThunkRowOfModule(const PeImage& image, size_t moduleRow,
                              const std::function<void(ThunkRow&)>& each);
 
-// A walk over every module row as ForEachImportModuleRow makes them, holding
-// one row at a time: for each module row `begin` with its index and the row,
-// `thunk` with each of its thunk rows, then `end` with whether the list is
-// complete. Every module's thunks are handed out until `limit` rows have been
-// handed out in all; the module during which the limit is reached gets its
-// rows up to it, every later module none. Recorded in `findings`, when it is
-// given: the descriptors cut by the end of the file, then the limit reached
-// (kThunksTruncated: rows were left out). Nothing grows with the number of
-// modules or rows.
-struct ThunkListCalls {
-    std::function<void(size_t module, const ImportModuleRow& row)> begin;
-    std::function<void(const ThunkRow& row)> thunk;
-    std::function<void(bool whole)> end;
-};
-void WalkThunkLists(const PeImage& image, size_t limit, const ThunkListCalls& calls,
-                    Findings* findings);
-
 // The import window's block: the module list, then each module's thunk list
 // (the window shows the thunks of the selected module row, read from its
 // descriptor directly, without walking the ones before it).

@@ -5,14 +5,25 @@
 
 #include "image/pe_headers.h"
 #include "res/resource.h"
-#include "views/every_window.h"
+#include "views/about_window.h"
+#include "views/data_directory_rows.h"
+#include "views/data_directory_window.h"
 #include "views/globals.h"
 #include "views/main_rows.h"
 #include "views/part_fill.h"
+#include "views/section_rows.h"
+#include "views/section_window.h"
 #include "views/window_services.h"
 #include "views/window_texts.h"
 
 namespace {
+
+// The windows that the buttons open, each paired with its dialog procedure.
+const WindowDialog kOpenedWindows[] = {
+    {"sections", &kSectionWindowDescription, SectionDlgProc},
+    {"data-directory", &kDataDirectoryWindowDescription, DataDirDlgProc},
+    {"about", &kAboutBoxDescription, AboutDlgProc},
+};
 
 // Only these three: no hook, no template, no multiple selection.
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
@@ -44,13 +55,51 @@ void EmptyMissingHeaderFields(HWND window, const PeImage& image) {
     if (!FileHeaderBlock().shown(image)) EmptyFields(window, FileHeaderBlock());
 }
 
-// A header's fields, or its message when the file lacks it.
+// A header's fields, or its message when the file lacks it (no field is
+// written then).
 void ShowHeader(HWND window, const PeImage& image, const WindowBlock& block) {
     if (!block.shown(image)) {
         ShowMessage(window, block.missingMessage);
         return;
     }
     FillFields(window, image, block.parts[0]);
+}
+
+// The seven file-header fields, and the eleven optional-header fields.
+void ShowFileHeader(HWND window, const PeImage& image) {
+    ShowHeader(window, image, FileHeaderBlock());
+}
+
+void ShowOptionalHeader(HWND window, const PeImage& image) {
+    ShowHeader(window, image, OptionalHeaderBlock());
+}
+
+// With 0: empties the eighteen fields and disables "段表" and "数据目录".
+// Otherwise: enables both buttons and leaves the fields as they are.
+void EnableImageControls(HWND window, int enable) {
+    if (enable == 0) {
+        EmptyFields(window, OptionalHeaderBlock());
+        EmptyFields(window, FileHeaderBlock());
+    }
+    EnableWindow(GetDlgItem(window, IDC_SHOW_SECTIONS), enable != 0);
+    EnableWindow(GetDlgItem(window, IDC_SHOW_DATA_DIRECTORY), enable != 0);
+}
+
+// Runs the open-file dialog into g_FilePath. 1 when a file was chosen; 0 when
+// the dialog was cancelled or failed (nothing is reported then).
+int ChooseFile(HWND window) {
+    g_FilePath[0] = L'\0';
+    OPENFILENAMEW request = {};
+    request.lStructSize = sizeof(request);
+    request.hwndOwner = window;
+    request.hInstance = GetModuleHandleW(nullptr);
+    request.lpstrFilter = L"*.*\0*.*\0";  // the literal's own terminator ends the list
+    request.lpstrFile = g_FilePath;
+    request.nMaxFile = MAX_PATH;
+    request.lpstrInitialDir = L".";
+    request.lpstrTitle = WideText(kOpenFileTitle);
+    request.Flags = kOpenFlags;
+    return GetOpenFileNameW(&request) ? 1 : 0;
 }
 
 void OnInitDialog(HWND window) {
@@ -82,16 +131,16 @@ int LoadChosenFile(HWND window) {
     }
     EnableImageControls(window, 1);
     PeImage image = MakePeImage(ImageOf(g_Image));
-    ShowHeader(window, image, FileHeaderBlock());
-    ShowHeader(window, image, OptionalHeaderBlock());
+    ShowFileHeader(window, image);
+    ShowOptionalHeader(window, image);
     EmptyMissingHeaderFields(window, image);
     return 1;
 }
 
 // Commands 1 and 2 (Enter and Escape) and the fields' notifications fall
 // through to "not handled": the Escape key never closes the main window. The
-// buttons that open a window ("段表", "数据目录", "关于...") are those the
-// windows' descriptions name (views/every_window.h).
+// buttons that open a window ("段表", "数据目录", "关于...") are those that
+// the descriptions of the windows in kOpenedWindows name.
 INT_PTR OnCommand(HWND window, WORD command) {
     switch (command) {
         case IDC_EXIT:
@@ -100,13 +149,17 @@ INT_PTR OnCommand(HWND window, WORD command) {
         case IDC_OPEN:
             return LoadChosenFile(window);
     }
-    const WindowDialog* opened = WindowOpenedBy(IDD_MAIN, command);
+    const WindowDialog* opened = WindowOpenedBy(WindowsMainOpens(), IDD_MAIN, command);
     if (opened == nullptr) return FALSE;
     OpenModalWindow(window, opened->description->templateId, opened->proc);
     return TRUE;
 }
 
 }  // namespace
+
+std::span<const WindowDialog> WindowsMainOpens() {
+    return kOpenedWindows;
+}
 
 INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
@@ -121,36 +174,4 @@ INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
             return OnCommand(window, LOWORD(wParam));
     }
     return FALSE;
-}
-
-int ChooseFile(HWND window) {
-    g_FilePath[0] = L'\0';
-    OPENFILENAMEW request = {};
-    request.lStructSize = sizeof(request);
-    request.hwndOwner = window;
-    request.hInstance = GetModuleHandleW(nullptr);
-    request.lpstrFilter = L"*.*\0*.*\0";  // the literal's own terminator ends the list
-    request.lpstrFile = g_FilePath;
-    request.nMaxFile = MAX_PATH;
-    request.lpstrInitialDir = L".";
-    request.lpstrTitle = WideText(kOpenFileTitle);
-    request.Flags = kOpenFlags;
-    return GetOpenFileNameW(&request) ? 1 : 0;
-}
-
-void ShowFileHeader(HWND window) {
-    ShowHeader(window, MakePeImage(ImageOf(g_Image)), FileHeaderBlock());
-}
-
-void ShowOptionalHeader(HWND window) {
-    ShowHeader(window, MakePeImage(ImageOf(g_Image)), OptionalHeaderBlock());
-}
-
-void EnableImageControls(HWND window, int enable) {
-    if (enable == 0) {
-        EmptyFields(window, OptionalHeaderBlock());
-        EmptyFields(window, FileHeaderBlock());
-    }
-    EnableWindow(GetDlgItem(window, IDC_SHOW_SECTIONS), enable != 0);
-    EnableWindow(GetDlgItem(window, IDC_SHOW_DATA_DIRECTORY), enable != 0);
 }

@@ -11,6 +11,15 @@ void OpenModalWindow(HWND owner, int templateId, DLGPROC proc) {
     DialogBoxParamW(g_hInstance, MAKEINTRESOURCEW(templateId), owner, proc, 0);
 }
 
+const WindowDialog* WindowOpenedBy(std::span<const WindowDialog> windows, int openerTemplateId,
+                                   int button) {
+    for (const WindowDialog& window : windows)
+        if (window.description->openerTemplateId == openerTemplateId &&
+            window.description->openerButton == button)
+            return &window;
+    return nullptr;
+}
+
 // The value lives in the dialog's own user word, so that every window holds
 // its own and nothing outlives the window.
 const PeImage& KeepImageOfWindow(HWND window) {

@@ -1,10 +1,9 @@
 // The shapes of the tables that describe each window in views/*_rows.h: a
-// value field of a window, the text a row builder made for it, and a column
-// of a list. The window, marrowby-dump and the tests all read them there.
+// value field of a window and a column of a list. The window, marrowby-dump
+// and the tests all read them there.
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 // Where a field's text comes from: a number within the structure that the
 // field's window part reads, or the name at the RVA that number holds.
@@ -20,11 +19,6 @@ struct WindowField {
     const char16_t* label = nullptr;  // beside it in the window (views/window_texts.h)
     const char* jsonName = nullptr;  // the PE/COFF field it shows, as marrowby-dump --json names it
     FieldValue value;
-};
-
-struct FieldText {
-    WindowField field;
-    std::u16string text;
 };
 
 struct ListColumn {

@@ -16,12 +16,12 @@ log=$(mktemp)
 trap 'rm -f "$made" "$log"' EXIT
 tools/codepage/make_tables.sh "$made" | tr -d '\r' >"$log"
 grep '^missing' "$log" || true  # the code pages Wine cannot convert
-if ! cmp -s "$made" views/ansi_text_tables_posix.cpp; then
-    echo "views/ansi_text_tables_posix.cpp is not what tools/codepage/make_tables.sh makes:" \
-         "run it and commit the result" >&2
+if ! cmp -s "$made" views/generated/codepage_tables.txt; then
+    echo "views/generated/codepage_tables.txt is not what tools/codepage/make_tables.sh" \
+         "makes: run it and commit the result" >&2
     exit 1
 fi
-echo "views/ansi_text_tables_posix.cpp: as made from the records"
+echo "views/generated/codepage_tables.txt: as made from the records"
 build/native/tests/codepage/compare_code_pages build/codepage-records
 
 # The whole chain: a DLL of names in raw bytes, dumped in every code page Wine

@@ -47,7 +47,7 @@ void PrintFile(const char* path) {
     }
     ImageBytes bytes = ImageOf(image);
     PeImage value = MakePeImage(bytes);
-    bool pe32Plus = HasPe32PlusMagic(value);
+    bool pe32Plus = HasFinding(value.findings, FindingCode::kPe32Plus);
     if (pe32Plus) UseThePe32PlusDataDirectory(&value);
     bool available = HasExportTable(value);
     const char* state = !IsPeImage(bytes) ? "not-pe" : available ? "exports" : "no-exports";

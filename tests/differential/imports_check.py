@@ -11,7 +11,13 @@ name or ordinal. PE32+ images have 64-bit thunks, which the window reads as
 32-bit words by design. The window also reads the optional header in its
 PE32 layout, so in a PE32+ image it takes the import entry from where PE32+
 keeps LoaderFlags and NumberOfRvaAndSizes: with LoaderFlags 0 it finds no
-import table. For PE32+ images the check therefore only confirms that.
+import table. For PE32+ images the check therefore only confirms that the
+window finds a table exactly where the model does.
+
+What the window should list comes from the one model of the program's reading
+rules, program_model.py (the table, where its descriptors end, the thunk
+array of each, the texts); this script only pairs it with pefile's reading
+and counts the differences that pefile's own reading explains.
 
 Names are compared as the window shows them: converted from code page 1252
 and cut to their field (20 or 30 UTF-16 units with the terminator) as the
@@ -183,8 +189,8 @@ def run_tool(tool, paths):
 
 
 def pefile_reading(pe, data):
-    """(descriptor offset, module texts, thunk rows, FirstThunk) per descriptor
-    pefile reads, by the program's model."""
+    """(descriptor offset, module texts, thunk rows, descriptor) per
+    descriptor pefile reads, the texts by the program's model."""
     pe.parse_data_directories(
         directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
     entries = []
@@ -192,7 +198,7 @@ def pefile_reading(pe, data):
         d = entry.struct
         texts = program_model.import_module_texts(pe, data, d, shown_name)
         thunks = [program_model.thunk_texts(imp, shown_name) for imp in entry.imports]
-        entries.append((d.get_file_offset(), texts, thunks, d.FirstThunk))
+        entries.append((d.get_file_offset(), texts, thunks, d))
     return entries
 
 
@@ -219,13 +225,12 @@ def has_import_entry(pe):
     return len(directory) > index and directory[index].VirtualAddress != 0
 
 
-def lookup_falls_back(pe, texts, thunks):
-    """Whether pefile read the FirstThunk array because the non-zero
-    OriginalFirstThunk does not lead into a section."""
-    original_first_thunk = int(texts[3], 16)
-    first_thunk = int(texts[4], 16)
-    return (original_first_thunk != 0 and pe.get_section_by_rva(original_first_thunk) is None
-            and int(thunks[0][0], 16) == first_thunk)
+def lookup_falls_back(pe, data, descriptor, thunks):
+    """Whether the window lists no thunks because the lookup table's RVA does
+    not translate, while pefile read the FirstThunk array instead."""
+    return (descriptor.OriginalFirstThunk != 0
+            and program_model.lists_no_thunks(pe, data, descriptor)
+            and int(thunks[0][0], 16) == descriptor.FirstThunk)
 
 
 def compare(path, ours, data, tally):
@@ -237,17 +242,20 @@ def compare(path, ours, data, tally):
     except pefile.PEFormatError as error:
         tally.explain("pefile refuses the file (%s)" % error.value.split(".")[0])
         return
+    table = program_model.import_table_rva(pe, data) != 0
     if pe.OPTIONAL_HEADER.Magic != program_model.PE32:
         if not has_import_entry(pe):
             return
         tally.files += 1
         tally.pe32plus += 1
-        if pe.OPTIONAL_HEADER.LoaderFlags != 0:
-            tally.explain("PE32+ with non-zero LoaderFlags, not comparable")
-        elif ours["table"] != 0 or ours["modules"]:
-            tally.mismatch(path, "PE32+: the window found an import table at LoaderFlags 0")
+        if ours["table"] != table:
+            tally.mismatch(path, "PE32+: the window %s an import table, the model %s" % (
+                "finds" if ours["table"] else "finds no", "one" if table else "none"))
+        elif table:
+            tally.explain("PE32+ whose PE32-layout import entry leads into a section, "
+                          "not comparable")
         else:
-            tally.explain("PE32+ read in the PE32 layout: no import table (LoaderFlags 0)")
+            tally.explain("PE32+ read in the PE32 layout: no import table")
         return
     entries = pefile_reading(pe, data)
     if not entries and not ours["modules"]:
@@ -255,12 +263,15 @@ def compare(path, ours, data, tally):
     capped = any("Excessive number of imports" in w for w in pe.get_warnings())
     tally.files += 1
     tally.pe32 += 1
+    listed = program_model.import_descriptor_offsets(pe, data)
+    if [offset for offset, _ in ours["modules"]] != listed:
+        tally.mismatch(path, "the window lists %d descriptors, the model %d" % (
+            len(ours["modules"]), len(listed)))
     rows = {offset: (row, texts) for row, (offset, texts) in enumerate(ours["modules"])}
     matched = set()
-    for offset, texts, thunks, first_thunk in entries:
+    for offset, texts, thunks, descriptor in entries:
         if offset not in rows:
-            last = ours["modules"][-1][0] if ours["modules"] else None
-            if first_thunk == 0 or (last is not None and offset > last):
+            if offset not in listed:
                 tally.explain("descriptor after a zero FirstThunk, left out by the window")
             else:
                 tally.mismatch(path, "descriptor at %#x missing from the window" % offset)
@@ -277,7 +288,7 @@ def compare(path, ours, data, tally):
         if capped and len(thunks) < len(our_thunks) and our_thunks[: len(thunks)] == thunks:
             tally.explain("thunk rows after pefile's cap on import symbols")
             our_thunks = our_thunks[: len(thunks)]
-        if not our_thunks and thunks and offset in rows and lookup_falls_back(pe, texts, thunks):
+        if not our_thunks and thunks and lookup_falls_back(pe, data, descriptor, thunks):
             tally.explain("untranslatable lookup table: no thunks, pefile reads the IAT")
             continue
         if our_thunks != thunks:

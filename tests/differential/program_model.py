@@ -16,8 +16,13 @@ functions here apply the program's own rules to them:
   - export rows: one per non-zero address-table slot in index order, ordinal
     Base + index, its RVA, and the name of the first name-table entry whose
     ordinal-table entry holds the index, or "-";
-  - import rows: per descriptor its name and five fields, per thunk its RVA,
-    value, and hint and name or "-" and "Ord:" ordinal.
+  - import rows: the table at data-directory entry 1 as the data directory
+    window shows it (so in a PE32+ file at LoaderFlags), when it leads into a
+    section; one row per descriptor up to the first zero FirstThunk or the
+    first not wholly in the file, its name and five fields; per thunk of the
+    array OriginalFirstThunk (or FirstThunk when that is 0) its RVA, value,
+    and hint and name or "-" and "Ord:" ordinal, and no thunks when that
+    array's RVA does not translate.
 Names are handed to a `name(raw, field)` function of the check (raw bytes or
 None, the field's size in UTF-16 units), which forms the text as its tool
 prints it (cell_texts.name_text in the tool's character set).
@@ -205,6 +210,43 @@ def export_rows_of_pefile(pe, name):
         by_index.setdefault(symbol.ordinal - base, (symbol.address, symbol.name))
     return [[hex4(base + index), hex8(rva), name(symbol_name, EXPORT_NAME_FIELD)]
             for index, (rva, symbol_name) in sorted(by_index.items()) if rva]
+
+
+IMPORT_DESCRIPTOR_SIZE = 20
+FIRST_THUNK_AT = 16  # within the descriptor
+
+
+def import_table_rva(pe, data):
+    """The RVA of the descriptor table the import window lists: entry 1 as the
+    data directory window shows it, when it leads into a section; else 0."""
+    rva = directory_rva(directory_texts(pe, data), 1)
+    return rva if leads_into_section(pe, data, rva) else 0
+
+
+def import_descriptor_offsets(pe, data):
+    """The file offsets of the descriptors the import window lists, one row
+    each: from the table up to the first with a zero FirstThunk or the first
+    not wholly in the file."""
+    offsets = []
+    at = translate(pe, data, import_table_rva(pe, data))
+    while at is not None and at + IMPORT_DESCRIPTOR_SIZE <= len(data):
+        if dword(data, at + FIRST_THUNK_AT) == 0:
+            break
+        offsets.append(at)
+        at += IMPORT_DESCRIPTOR_SIZE
+    return offsets
+
+
+def thunk_array_rva(descriptor):
+    """The thunk array a module row lists: the lookup table
+    (OriginalFirstThunk) when it is not 0, else the address table."""
+    return descriptor.OriginalFirstThunk or descriptor.FirstThunk
+
+
+def lists_no_thunks(pe, data, descriptor):
+    """Whether the module row lists no thunks because its thunk array's RVA
+    does not translate (pefile then falls back to the address table)."""
+    return translate(pe, data, thunk_array_rva(descriptor)) is None
 
 
 def import_module_texts(pe, data, descriptor, name):

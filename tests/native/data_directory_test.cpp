@@ -17,7 +17,7 @@ TEST(GetDirectoryData, NullForAnImageThatIsNotPe) {
     AddDataSection(pe, 0x1000, 0x400, 0x1000);
     SetDirectory(pe, 0, 0x1010, 0);
     EXPECT_NE(GetExportDirectory(MakePeImage(ImageOf(pe))), nullptr);
-    Put8(pe, 0, 'Z');
+    Put8(pe, offsetof(pe::IMAGE_DOS_HEADER, e_magic), 'Z');
     EXPECT_EQ(GetExportDirectory(MakePeImage(ImageOf(pe))), nullptr);
 }
 

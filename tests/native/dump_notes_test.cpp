@@ -65,7 +65,7 @@ std::vector<NoteCase> Cases() {
 
     PeBuilder plus = Sound();
     SetMagic(plus, pe::kPe32PlusMagic);
-    cases.push_back({"Magic 0x20B",
+    cases.push_back({"PE32+ Magic",
                      plus,
                      {"pe32_plus"},
                      {"a PE32+ (64-bit) file: its fields are shown at the PE32 offsets, as the "

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -241,8 +242,10 @@ struct CutCase {
 TEST(DumpJson, HeadersCutByTheEndOfTheFileAreNullAndTheirListsEmpty) {
     PeBuilder whole = MakePe();
     const CutCase cases[] = {
-        {"ends inside the file header", FileHeaderOffset(whole) + 19, false, false},
-        {"ends inside the optional header", OptionalHeaderOffset(whole) + 95, true, false},
+        {"ends inside the file header", FileHeaderOffset(whole) + sizeof(pe::IMAGE_FILE_HEADER) - 1,
+         false, false},
+        {"ends inside the optional header",
+         OptionalHeaderOffset(whole) + pe::kOptionalHeaderFixedPart - 1, true, false},
     };
     for (const CutCase& c : cases) {
         PeBuilder pe = whole;
@@ -290,31 +293,49 @@ struct CapCase {
     bool truncated;
 };
 
-// Each module row's thunk rows and whether its list is whole, as the
-// streaming walk hands them out; checks that every list is begun and ended in
-// turn, with the module row the import window lists at that place, and that
-// the walk over a list of module rows gives the same.
+// Each module row's thunk rows (their texts) and whether its list is whole,
+// as the import window's described walk over every module (which the dump
+// writes) hands them out; checks that every list is begun and ended in turn,
+// with the module row the import window lists at that place, and that the
+// walk over a list of module rows gives the same.
+using RowTexts = std::vector<std::u16string>;
+
 struct ThunkLists {
-    std::vector<std::vector<ThunkRow>> rows;
+    std::vector<std::vector<RowTexts>> rows;
     std::vector<bool> whole;
     bool truncated = false;
 };
+
+RowTexts TextsOf(const TextRow& row) {
+    return RowTexts(row.texts, row.texts + row.count);
+}
+
+template <size_t N>
+RowTexts TextsOf(const std::array<std::u16string, N>& texts) {
+    return RowTexts(texts.begin(), texts.end());
+}
+
+const WindowPart& ThunkListsPart() {
+    const WindowPart& part = kImportWindowDescription.blocks[0].parts[1];
+    EXPECT_EQ(part.shape, PartShape::kSubLists);
+    return part;
+}
 
 ThunkLists ThunkListsOf(const PeImage& value, size_t limit) {
     std::vector<ImportModuleRow> modules = BuildImportModuleRows(value);
     ThunkLists lists;
     bool open = false;
-    ThunkListCalls calls;
-    calls.begin = [&](size_t module, const ImportModuleRow& row) {
+    SubListCalls calls;
+    calls.begin = [&](size_t module, const TextRow& row) {
         EXPECT_FALSE(open);
         EXPECT_EQ(module, lists.rows.size());
-        EXPECT_EQ(row.texts, modules.at(module).texts);
+        EXPECT_EQ(TextsOf(row), TextsOf(modules.at(module).texts));
         open = true;
         lists.rows.emplace_back();
     };
-    calls.thunk = [&](const ThunkRow& row) {
+    calls.row = [&](const TextRow& row) {
         EXPECT_TRUE(open);
-        lists.rows.back().push_back(row);
+        lists.rows.back().push_back(TextsOf(row));
     };
     calls.end = [&](bool whole) {
         EXPECT_TRUE(open);
@@ -322,7 +343,7 @@ ThunkLists ThunkListsOf(const PeImage& value, size_t limit) {
         lists.whole.push_back(whole);
     };
     Findings found;
-    WalkThunkLists(value, limit, calls, &found);
+    ThunkListsPart().subLists(value, limit, calls, &found);
     lists.truncated = HasFinding(found, FindingCode::kThunksTruncated);
     EXPECT_FALSE(open);
     EXPECT_EQ(lists.rows.size(), modules.size());
@@ -331,17 +352,13 @@ ThunkLists ThunkListsOf(const PeImage& value, size_t limit) {
     held.truncated = ForEachThunkList(
         value, modules, limit, [&](size_t module, const std::vector<ThunkRow>& rows, bool whole) {
             EXPECT_EQ(module, held.rows.size());
-            held.rows.push_back(rows);
+            held.rows.emplace_back();
+            for (const ThunkRow& row : rows) held.rows.back().push_back(TextsOf(row.texts));
             held.whole.push_back(whole);
         });
     EXPECT_EQ(held.truncated, lists.truncated) << "limit " << limit;
     EXPECT_EQ(held.whole, lists.whole) << "limit " << limit;
-    EXPECT_EQ(held.rows.size(), lists.rows.size()) << "limit " << limit;
-    for (size_t m = 0; m < held.rows.size() && m < lists.rows.size(); ++m) {
-        EXPECT_EQ(held.rows[m].size(), lists.rows[m].size()) << "limit " << limit;
-        for (size_t t = 0; t < held.rows[m].size() && t < lists.rows[m].size(); ++t)
-            EXPECT_EQ(held.rows[m][t].texts, lists.rows[m][t].texts) << "limit " << limit;
-    }
+    EXPECT_EQ(held.rows, lists.rows) << "limit " << limit;
     return lists;
 }
 
@@ -362,9 +379,9 @@ TEST(ThunkCap, ModulesGetTheirRowsUntilTheLimitThenNone) {
         std::vector<size_t> sizes;
         for (size_t module = 0; module < lists.rows.size(); ++module) {
             std::vector<ThunkRow> all = BuildThunkRows(value, static_cast<uint32_t>(module));
-            const std::vector<ThunkRow>& rows = lists.rows[module];
+            const std::vector<RowTexts>& rows = lists.rows[module];
             for (size_t t = 0; t < rows.size() && t < all.size(); ++t)
-                EXPECT_EQ(rows[t].texts, all[t].texts) << "limit " << c.limit;
+                EXPECT_EQ(rows[t], TextsOf(all[t].texts)) << "limit " << c.limit;
             EXPECT_EQ(lists.whole[module], rows.size() == all.size()) << "limit " << c.limit;
             sizes.push_back(rows.size());
         }
@@ -476,7 +493,7 @@ TEST(DumpText, ExportFieldsInTheWindowsReadingOrder) {
 
 TEST(DumpText, MissingHeadersAndTablesShowTheWindowsMessages) {
     PeBuilder pe = MakePe();
-    Resize(pe, FileHeaderOffset(pe) + 19);
+    Resize(pe, FileHeaderOffset(pe) + sizeof(pe::IMAGE_FILE_HEADER) - 1);
     std::string text = TextOf(pe);
     for (const char16_t* message : {kNoFileHeaderMessage, kNoOptionalHeaderMessage,
                                     kNoExportTableMessage, kNoImportTableMessage})
@@ -493,6 +510,12 @@ TEST(DumpText, ControlCharactersInNamesShowAsControlPictures) {
     EXPECT_TRUE(HasLine(text, "a␉b␛[2J\t00001000\t00000010\t00000000\t00000000\t00000000"));
     EXPECT_TRUE(HasLine(text, "x␡y␊\t00002000\t00000010\t00000000\t00000000\t00000000"));
 }
+
+// A described field and the text a row builder made for it.
+struct FieldText {
+    WindowField field;
+    std::u16string text;
+};
 
 TEST(DumpText, EveryFieldOfTheMainAndExportWindowsHasItsOwnLabel) {
     PeBuilder pe = ImportsAndExports();
@@ -544,7 +567,7 @@ TEST(DumpCommand, FailuresGiveTheirStatusAndMessageAndNoOutput) {
     TempFile textFile({'h', 'e', 'l', 'l', 'o'}, "dump_command_text.txt");
     std::string text = textFile.path;
     PeBuilder badSignature = MakePe();
-    Put8(badSignature, badSignature.ntOffset + 1, 'X');
+    Put8(badSignature, badSignature.ntOffset + 1, 'X');  // "PX\0\0"
     TempFile notPeFile(badSignature.bytes, "dump_command_not_pe.dll");
     std::string notPe = notPeFile.path;
     std::string missing = (std::filesystem::temp_directory_path() / "dump_no_such_file").string();
@@ -750,6 +773,10 @@ TEST(DumpCommand, VersionGivesTheNameAndVersionOnStandardOutputAlone) {
     EXPECT_EQ(RunCommand({"--", "--version"}).status, kExitLoadFailed);  // a file of that name
 }
 
+// The optional header's Magic of a ROM image (IMAGE_ROM_OPTIONAL_HDR_MAGIC),
+// which the program reads in the PE32 layout like any other.
+constexpr uint16_t kRomImageMagic = 0x107;
+
 // The same file as a PE32 and as a PE32+ image: only the optional header's
 // Magic differs, and the windows show no Magic, so their dumps are the same.
 PeBuilder WithMagic(PeBuilder pe, uint16_t magic) {
@@ -816,12 +843,13 @@ TEST(DumpCommand, NoNoteWithoutAPe32PlusOptionalHeader) {
         const char* what;
         PeBuilder pe;
     };
+    // Magic in the file, the part in front of the data directory not.
     PeBuilder cut = WithMagic(MakePe(), pe::kPe32PlusMagic);
-    Resize(cut, OptionalHeaderOffset(cut) + 40);  // Magic in the file, the header not
+    Resize(cut, OptionalHeaderOffset(cut) + pe::kOptionalHeaderFixedPart - 1);
     const Case cases[] = {
-        {"Magic 0x10B", WithMagic(MakePe(), pe::kPe32Magic)},
-        {"Magic 0x107 (ROM)", WithMagic(MakePe(), 0x107)},
-        {"Magic 0x20B, optional header cut", cut},
+        {"PE32 Magic", WithMagic(MakePe(), pe::kPe32Magic)},
+        {"ROM image Magic", WithMagic(MakePe(), kRomImageMagic)},
+        {"PE32+ Magic, optional header cut", cut},
     };
     for (const Case& c : cases) {
         TempFile file(c.pe.bytes, "dump_no_note.dll");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,38 +104,63 @@ TEST(ExportHeader, NoExportDirectoryMeansUnavailableWithEmptyTextsAndNoRows) {
     EXPECT_TRUE(BuildExportRows(MakePeImage(ImageOf(pe))).empty());
 }
 
-// The directory lies at the end of the file with only `left` of its 40 bytes
+// The directory lies at the end of the file with only `left` of its bytes
 // inside: a field keeps its text exactly when its four bytes lie in the file.
 TEST(ExportHeader, FieldOutsideTheFileIsEmptyOnBothSidesOfTheBoundary) {
     // Directory offsets of the ten fields' numbers, in reading order (the
     // module name needs Name).
-    for (uint32_t left : {4u, 7u, 8u, 15u, 16u, 19u, 20u, 23u, 24u, 31u, 32u, 35u, 36u, 39u, 40u}) {
+    const size_t offsets[kExportFieldCount] = {offsetof(ED, Characteristics),
+                                               offsetof(ED, TimeDateStamp),
+                                               offsetof(ED, Base),
+                                               offsetof(ED, Name),
+                                               offsetof(ED, Name),
+                                               offsetof(ED, NumberOfFunctions),
+                                               offsetof(ED, NumberOfNames),
+                                               offsetof(ED, AddressOfFunctions),
+                                               offsetof(ED, AddressOfNames),
+                                               offsetof(ED, AddressOfNameOrdinals)};
+    // Each number's end in the file, and one byte short of it.
+    std::set<uint32_t> lefts;
+    for (size_t offset : offsets) {
+        lefts.insert(static_cast<uint32_t>(offset + sizeof(uint32_t)) - 1);
+        lefts.insert(static_cast<uint32_t>(offset + sizeof(uint32_t)));
+    }
+    for (uint32_t left : lefts) {
         PeBuilder pe = MakePe();
         AddDataSection(pe, 0x1000, 0x400, 0x100);
         uint32_t directoryRva = 0x1100 - left;
-        SetDirectory(pe, pe::kDirectoryExport, directoryRva, 40);
+        SetDirectory(pe, pe::kDirectoryExport, directoryRva, sizeof(ED));
         uint64_t at = OffsetOfRva(pe, directoryRva);
-        Put32(pe, 0x400, 0x1234);  // one function at RVA 0x1000
-        const uint32_t values[] = {0xAAAA0001, 0xAAAA0002, 3,      0x1050, 7,
-                                   1,          0,          0x1000, 0x1000, 0x1000};
-        for (int k = 0; k < 10; ++k) Put32(pe, at + 4 * k, values[k]);
+        Put32AtRva(pe, 0x1000, 0x1234);  // one function at RVA 0x1000
+        EditRecord<ED>(pe, at, [](ED& d) {
+            d.Characteristics = 0xAAAA0001;
+            d.TimeDateStamp = 0xAAAA0002;
+            d.MajorVersion = 3;
+            d.Name = 0x1050;
+            d.Base = 7;
+            d.NumberOfFunctions = 1;
+            d.AddressOfFunctions = 0x1000;
+            d.AddressOfNames = 0x1000;
+            d.AddressOfNameOrdinals = 0x1000;
+        });
         Resize(pe, 0x500);
 
         PeImage exports = MakePeImage(ImageOf(pe));
         ASSERT_TRUE(HasExportTable(exports)) << left;
         std::vector<std::u16string> texts = ExportFieldTexts(exports);
         ASSERT_EQ(texts.size(), kExportFieldCount);
-        const uint32_t offsets[kExportFieldCount] = {0, 4, 16, 12, 12, 20, 24, 28, 32, 36};
         for (size_t i = 0; i < kExportFieldCount; ++i) {
             if (kExportFields[i].value.name) continue;
-            EXPECT_EQ(texts[i].empty(), offsets[i] + 4 > left)
+            EXPECT_EQ(texts[i].empty(), offsets[i] + sizeof(uint32_t) > left)
                 << "left " << left << " field " << kExportFields[i].jsonName;
         }
         // The string at 0x1050 is empty.
-        EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_MODULE_NAME), left >= 16 ? u"" : u"-")
+        const bool nameInFile = left >= offsetof(ED, Name) + sizeof(uint32_t);
+        EXPECT_EQ(ExportFieldText(exports, IDC_EXPORT_MODULE_NAME), nameInFile ? u"" : u"-")
             << left;
-        // Rows need Base, NumberOfFunctions and AddressOfFunctions (ending at 32).
-        EXPECT_EQ(BuildExportRows(MakePeImage(ImageOf(pe))).size(), left >= 32 ? 1u : 0u) << left;
+        // Rows need Base, NumberOfFunctions and AddressOfFunctions (the last).
+        const bool rowsInFile = left >= offsetof(ED, AddressOfFunctions) + sizeof(uint32_t);
+        EXPECT_EQ(BuildExportRows(MakePeImage(ImageOf(pe))).size(), rowsInFile ? 1u : 0u) << left;
     }
 }
 

@@ -116,14 +116,15 @@ TEST(ImportModuleRows, NameRvaThatDoesNotTranslateShowsDash) {
 // wholly in the file: one byte short drops it.
 TEST(ImportModuleRows, TableWithoutTerminatorStopsAtTheEndOfTheFile) {
     const uint32_t tableRva = 0x1F00;
-    for (uint32_t missing : {0u, 1u, 19u, 20u}) {
+    constexpr uint32_t kSize = sizeof(pe::IMAGE_IMPORT_DESCRIPTOR);
+    for (uint32_t missing : {0u, 1u, kSize - 1, kSize}) {
         PeBuilder pe = MakeImportImage(tableRva, 0x1000);
-        uint32_t count = (0x2000 - tableRva) / 20;  // 12 descriptors fill the section's end
+        uint32_t count = (0x2000 - tableRva) / kSize;  // 12 descriptors fill the section's end
         for (uint32_t i = 0; i < count; ++i)
             PutImportDescriptor(pe, tableRva, i, {0, 0, 0, 0, 0x1000 + i});
-        uint64_t end = OffsetOfRva(pe, tableRva) + 20 * count;
+        uint64_t end = OffsetOfRva(pe, tableRva) + kSize * count;
         Resize(pe, end - missing);
-        size_t expected = count - (missing + 19) / 20;
+        size_t expected = count - (missing + kSize - 1) / kSize;
         EXPECT_EQ(BuildImportModuleRows(MakePeImage(ImageOf(pe))).size(), expected) << missing;
     }
 }

@@ -16,6 +16,7 @@
 #include "support/hostile_fixtures.h"
 #include "support/one_call_lookups.h"
 #include "support/pe_builder.h"
+#include "support/product_seams.h"
 #include "support/row_lists.h"
 #include "views/data_directory_rows.h"
 #include "views/export_rows.h"
@@ -71,7 +72,7 @@ TEST(PeImage, Pe32PlusMagicIsTold) {
         PeBuilder pe = MakePe();
         Put16(pe, OptionalHeaderOffset(pe), c.magic);
         if (c.cut != 0) Resize(pe, OptionalHeaderOffset(pe) + c.cut);
-        EXPECT_EQ(HasPe32PlusMagic(MakePeImage(ImageOf(pe))), c.pe32Plus)
+        EXPECT_EQ(HasFinding(MakePeImage(ImageOf(pe)).findings, FindingCode::kPe32Plus), c.pe32Plus)
             << c.magic << " " << c.cut;
     }
 }

@@ -101,12 +101,13 @@ TEST(SectionRows, DoubleByteNameBytesBecomeOneCharacterEach) {
 }
 #endif
 
-// A decoy header where a 224-byte optional header would end the table's start.
+// A decoy header where a PE32 optional header would end the table's start.
 TEST(SectionRows, TableStartsAfterSizeOfOptionalHeaderBytes) {
-    const uint16_t sizes[] = {0, 96, 0xE0, 0xF0, 0x200};
+    constexpr uint16_t kPe32Size = sizeof(pe::IMAGE_OPTIONAL_HEADER32);
+    const uint16_t sizes[] = {0, pe::kOptionalHeaderFixedPart, kPe32Size, 0xF0, 0x200};
     for (uint16_t size : sizes) {
         PeBuilder pe = MakePe();
-        if (size != 0xE0) PutText(pe, OptionalHeaderOffset(pe) + 0xE0, "decoy");
+        if (size != kPe32Size) PutText(pe, OptionalHeaderOffset(pe) + kPe32Size, "decoy");
         SetSizeOfOptionalHeader(pe, size);
         AddSection(pe, {".rdata", 0, 0x3000, 0, 0, 0});
         std::vector<SectionRow> rows = BuildSectionRows(MakePeImage(ImageOf(pe)));
@@ -135,10 +136,12 @@ TEST(SectionRows, NoRowsWithoutSectionsOrWithoutAFileHeader) {
     AddSection(pe, {".text", 0, 0x1000, 0, 0, 0});
     ASSERT_EQ(BuildSectionRows(MakePeImage(ImageOf(pe))).size(), 1u);
     ImageBytes image = ImageOf(pe);
-    image.length = FileHeaderOffset(pe) + 19;  // file header one byte short
+    image.length = FileHeaderOffset(pe) + sizeof(pe::IMAGE_FILE_HEADER) - 1;  // one byte short
     EXPECT_TRUE(BuildSectionRows(MakePeImage(image)).empty());
     EXPECT_TRUE(BuildSectionRows(MakePeImage(ImageBytes{})).empty());
-    Put16(pe, 0, 0x4D5A);  // "ZM": not a PE image
+    // "ZM": not a PE image
+    Put16(pe, offsetof(pe::IMAGE_DOS_HEADER, e_magic),
+          static_cast<uint16_t>(pe::kDosSignature << 8 | pe::kDosSignature >> 8));
     EXPECT_TRUE(BuildSectionRows(MakePeImage(ImageOf(pe))).empty());
 }
 

@@ -19,7 +19,8 @@ TEST(SectionTable, HoldsTheDeclaredHeadersThatLieWhollyInTheFile) {
     PeBuilder pe = MakePe();
     AddSection(pe, {"a", 0, 0x1000, 0x200, 0x400});
     AddSection(pe, {"b", 0, 0x2000, 0x200, 0x600});
-    const uint64_t end = SectionTableOffset(pe) + 2 * 40;  // the second header's end
+    // the second header's end
+    const uint64_t end = SectionTableOffset(pe) + 2 * sizeof(pe::IMAGE_SECTION_HEADER);
     const struct {
         uint16_t declared;
         uint64_t length;

@@ -45,7 +45,8 @@ ExportImage MakeExportImage(const ExportTableSpec& spec, uint32_t sectionsBefore
     pe = MakePe();
     for (uint32_t k = 0; k < sectionsBefore; ++k)
         AddSection(pe, {"other", 0x200, 0x80000000u + 0x1000 * k, 0x200, 0, 0x40000040});
-    uint64_t tableEnd = SectionTableOffset(pe) + 40 * uint64_t{NumberOfSections(pe) + 1u};
+    uint64_t tableEnd = SectionTableOffset(pe) +
+                        sizeof(pe::IMAGE_SECTION_HEADER) * uint64_t{NumberOfSections(pe) + 1u};
     uint32_t dataOffset = std::max<uint32_t>(0x400, AlignUp(tableEnd, 0x200));
     image.dataOffset = dataOffset;
     AddSection(pe, {".edata", size, kExportSectionRva, size, dataOffset, 0x40000040});

@@ -8,6 +8,18 @@
 namespace {
 
 using ED = pe::IMAGE_EXPORT_DIRECTORY;
+using ID = pe::IMAGE_IMPORT_DESCRIPTOR;
+
+constexpr uint64_t kMagicAt = offsetof(pe::IMAGE_DOS_HEADER, e_magic);
+constexpr uint64_t kLfanewAt = offsetof(pe::IMAGE_DOS_HEADER, e_lfanew);
+
+// An import descriptor with only its name and address table.
+ID DescriptorOf(uint32_t name, uint32_t firstThunk) {
+    ID descriptor = {};
+    descriptor.Name = name;
+    descriptor.FirstThunk = firstThunk;
+    return descriptor;
+}
 
 std::string Le16(uint16_t value) {
     return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
@@ -241,13 +253,12 @@ FileBytes OverlappingSections() {
     Put32(pe, 0x13F8, 0x1111);
     Put32(pe, 0x13FC, 0x2222);
     // RVA 0x1800 by "A" (listed first): one module.
-    const uint32_t a[] = {0, 0, 0, 0x1900, 0x1A00};
-    for (int k = 0; k < 5; ++k) Put32(pe, 0xC00 + 4 * k, a[k]);
+    PutRecord(pe, 0xC00, DescriptorOf(0x1900, 0x1A00));
     PutText(pe, 0xD00, "A.dll");
     Put32(pe, 0xE00, 0x80000001);
     // RVA 0x1800 by "B": a decoy of two modules that must not be listed.
-    const uint32_t b[] = {0, 0, 0, 0x2100, 0x2200, 0, 0, 0, 0x2100, 0x2200};
-    for (int k = 0; k < 10; ++k) Put32(pe, 0x1000 + 4 * k, b[k]);
+    PutRecord(pe, 0x1000, DescriptorOf(0x2100, 0x2200));
+    PutRecord(pe, 0x1000 + sizeof(ID), DescriptorOf(0x2100, 0x2200));
     PutText(pe, 0x1900, "B.dll");
     Put32(pe, 0x1A00, 0x80000002);
     return pe.bytes;
@@ -255,28 +266,29 @@ FileBytes OverlappingSections() {
 
 FileBytes SixtyFourBytesWithoutSignature() {
     PeBuilder pe;
-    Put16(pe, 0, pe::kDosSignature);
-    Put32(pe, offsetof(pe::IMAGE_DOS_HEADER, e_lfanew), 0x40);
+    Put16(pe, kMagicAt, pe::kDosSignature);
+    Put32(pe, kLfanewAt, sizeof(pe::IMAGE_DOS_HEADER));
     return pe.bytes;
 }
 
 FileBytes SixtyFourBytesOverlappingHeaders() {
     PeBuilder pe;
     pe.ntOffset = 4;
-    Put16(pe, 0, pe::kDosSignature);
-    Put32(pe, 4, pe::kNtSignature);
+    Put16(pe, kMagicAt, pe::kDosSignature);
+    Put32(pe, pe.ntOffset, pe::kNtSignature);
     Put16(pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, Machine), 0x14C);
     SetNumberOfSections(pe, 1);
     SetSizeOfOptionalHeader(pe, 0);
-    Put32(pe, offsetof(pe::IMAGE_DOS_HEADER, e_lfanew), 4);
+    Put32(pe, kLfanewAt, pe.ntOffset);
     return pe.bytes;
 }
 
 FileBytes NinetySevenBytes() {
+    constexpr uint32_t kLength = 97;
     PeBuilder pe;
     pe.ntOffset = 4;
-    Put16(pe, 0, pe::kDosSignature);
-    Put32(pe, 4, pe::kNtSignature);
+    Put16(pe, kMagicAt, pe::kDosSignature);
+    Put32(pe, pe.ntOffset, pe::kNtSignature);
     Put16(pe, FileHeaderOffset(pe) + offsetof(pe::IMAGE_FILE_HEADER, Machine), 0x14C);
     SetNumberOfSections(pe, 1);
     SetSizeOfOptionalHeader(pe, 4);
@@ -285,13 +297,13 @@ FileBytes NinetySevenBytes() {
     using SH = pe::IMAGE_SECTION_HEADER;
     uint64_t at = SectionTableOffset(pe);
     PutText(pe, at, ".tiny", false);
-    Put32(pe, at + offsetof(SH, Misc), 97);
+    Put32(pe, at + offsetof(SH, Misc), kLength);
     Put32(pe, at + offsetof(SH, VirtualAddress), 0);
-    Put32(pe, at + offsetof(SH, SizeOfRawData), 97);
+    Put32(pe, at + offsetof(SH, SizeOfRawData), kLength);
     Put32(pe, at + offsetof(SH, PointerToRawData), 0);
-    Put32(pe, offsetof(pe::IMAGE_DOS_HEADER, e_lfanew), 4);
+    Put32(pe, kLfanewAt, pe.ntOffset);
     Put32(pe, at + offsetof(SH, Characteristics), 0x60000020);
-    Put8(pe, 96, 0xC3);
+    Put8(pe, kLength - 1, 0xC3);  // the file's last byte, at RVA 96
     return pe.bytes;
 }
 

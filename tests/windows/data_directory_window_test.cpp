@@ -10,20 +10,21 @@
 
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
-#include "image/rva_translator.h"
+#include "image/pe_format.h"
 #include "res/resource.h"
+#include "support/product_seams.h"
 #include "support/dialog_template_win32.h"
+#include "support/every_window_win32.h"
 #include "support/modal_steps_win32.h"
 #include "views/data_directory_rows.h"
 #include "views/data_directory_window.h"
-#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/window_list.h"
 
 namespace {
 
 // The windows this one's table buttons open, as the list of every window
-// pairs them (views/every_window.h).
+// pairs them (support/every_window_win32.h).
 std::vector<const WindowDialog*> TableWindows() {
     std::vector<const WindowDialog*> tables;
     for (const WindowDialog& window : EveryWindow())
@@ -98,7 +99,15 @@ struct CutCase {
 };
 
 TEST(DataDirectoryWindow, ValuesOutsideTheFileLeaveTheirFieldsEmpty) {
-    const CutCase cases[] = {{95, 0}, {96, 0}, {96 + 12, 3}, {96 + 127, 31}, {224, 32}};
+    // Short of the data directory; its first byte; three values of it; one
+    // byte short of its end; the whole header.
+    const uint64_t directory = pe::kOptionalHeaderFixedPart;
+    const uint64_t entry = sizeof(pe::IMAGE_DATA_DIRECTORY);
+    const CutCase cases[] = {{directory - 1, 0},
+                             {directory, 0},
+                             {directory + entry + entry / 2, 3},
+                             {pe::DataDirectoryEntryOffset(pe::kDirectoryEntryCount) - 1, 31},
+                             {sizeof(pe::IMAGE_OPTIONAL_HEADER32), 32}};
     for (const CutCase& c : cases) {
         PeBuilder pe = MakePe();
         for (int i = 0; i < 16; ++i) SetDirectory(pe, i, 0x1000 + i, 0x2000 + i);
@@ -148,7 +157,7 @@ TEST(DataDirectoryWindow, MissingTableButtonsSayWhatIsMissing) {
 
 TEST(DataDirectoryWindow, WithoutAnOptionalHeaderBothButtonsReportMissingTables) {
     PeBuilder pe = MakePe();
-    Resize(pe, OptionalHeaderOffset(pe) + 95);
+    Resize(pe, OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart - 1);
     DataDirectoryWindow window(pe);
     for (int button : TableButtons()) {
         SeenBox box = RunAnsweringMessageBox(

@@ -22,6 +22,7 @@
 #include "support/dialog_template_win32.h"
 #include "support/export_fixture.h"
 #include "support/import_fixture.h"
+#include "support/open_dialog_stand_in_win32.h"
 #include "support/row_lists.h"
 #include "views/data_directory_window.h"
 #include "views/export_rows.h"
@@ -172,8 +173,7 @@ const FieldControl kOptionalHeaderControls[] = {
 TEST(DumpMatchesWindows, MainWindowFieldsShowTheDumpsHeaderTexts) {
     OpenWindow main(VariedHeaders(), IDD_MAIN, MainDlgProc);
     ASSERT_NE(main.dialog, nullptr);
-    ShowFileHeader(main.dialog);
-    ShowOptionalHeader(main.dialog);
+    PressOpenWithStandIn(main.dialog, main.path);
     Json dump = DumpOfGImage();
     ASSERT_EQ(dump["file_header"].size(), std::size(kFileHeaderControls));
     ASSERT_EQ(dump["optional_header"].size(), std::size(kOptionalHeaderControls));
@@ -195,10 +195,7 @@ TEST(DumpMatchesWindows, MainWindowLeavesEmptyWhatTheDumpHasAsNull) {
     Resize(pe, OptionalHeaderOffset(pe) + pe::kOptionalHeaderFixedPart - 1);
     OpenWindow main(pe, IDD_MAIN, MainDlgProc);
     ASSERT_NE(main.dialog, nullptr);
-    SeenBox box = RunAnsweringMessageBox([&] {
-        ShowFileHeader(main.dialog);
-        ShowOptionalHeader(main.dialog);
-    });
+    SeenBox box = RunAnsweringMessageBox([&] { PressOpenWithStandIn(main.dialog, main.path); });
     EXPECT_TRUE(box.seen);
     EXPECT_EQ(box.text, Wide(kNoOptionalHeaderMessage));
     Json dump = DumpOfGImage();

@@ -1,12 +1,16 @@
-// The one list of windows (views/every_window.h) against the resources and the
-// descriptions: a dialog template, a described window or an opener button
-// that the list leaves out is a failure here, so that no window is opened,
-// tested, timed or pictured from a side list of its own.
+// The list of every window (support/every_window_win32.h) against the resources and
+// marrowby-dump's list of descriptions (views/window_list.h), both ways: a
+// dialog template, a described window or an opener button that the list
+// leaves out, and a window of the file that the dump's list leaves out, is a
+// failure here, so that no window is opened, tested, timed, pictured or dumped
+// from a side list of its own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +21,9 @@
 #include "image/pe_format.h"
 #include "res/resource.h"
 #include "support/dialog_template_win32.h"
+#include "support/every_window_win32.h"
 #include "support/hostile_fixtures.h"
 #include "support/row_lists.h"
-#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/window_list.h"
 
@@ -35,6 +39,13 @@ std::vector<int> DialogTemplatesInTheResources() {
     std::vector<int> ids;
     EnumResourceNamesW(g_hInstance, RT_DIALOG, CollectTemplate, reinterpret_cast<LONG_PTR>(&ids));
     return ids;
+}
+
+// The listed window on template `templateId`, or null.
+const WindowDialog* WindowOfTemplate(int templateId) {
+    for (const WindowDialog& window : EveryWindow())
+        if (window.description->templateId == templateId) return &window;
+    return nullptr;
 }
 
 TEST(EveryWindow, EveryDialogTemplateInTheResourcesIsAListedWindow) {
@@ -58,6 +69,16 @@ TEST(EveryWindow, EveryDescribedWindowIsListed) {
     }
 }
 
+// Every listed window that shows something of the file is among the
+// descriptions marrowby-dump writes; only the about box is not.
+TEST(EveryWindow, EveryListedWindowOfTheFileIsDumped) {
+    std::span<const WindowDescription* const> dumped = WindowDescriptions();
+    for (const WindowDialog& window : EveryWindow()) {
+        bool listed = std::find(dumped.begin(), dumped.end(), window.description) != dumped.end();
+        EXPECT_EQ(listed, window.description->blockCount != 0) << window.name;
+    }
+}
+
 // Each window but the main one is opened by one button of the window that
 // leads to it; no button opens two windows, and no two windows share a
 // template or a name.
@@ -74,15 +95,16 @@ TEST(EveryWindow, EachWindowHasItsOwnOpenerButtonTemplateAndName) {
             continue;
         }
         EXPECT_TRUE(buttons.insert({d.openerTemplateId, d.openerButton}).second) << window.name;
-        EXPECT_EQ(WindowOpenedBy(d.openerTemplateId, d.openerButton), &window) << window.name;
+        EXPECT_EQ(WindowOpenedBy(EveryWindow(), d.openerTemplateId, d.openerButton), &window)
+            << window.name;
         DialogTemplate opener = ReadDialogTemplate(d.openerTemplateId);
         ASSERT_TRUE(opener.found) << window.name;
         const TemplateItem* button = FindTemplateItem(opener, static_cast<DWORD>(d.openerButton));
         ASSERT_NE(button, nullptr) << window.name << ": no button on its opener's template";
         EXPECT_EQ(_wcsicmp(button->className.c_str(), L"Button"), 0) << window.name;
     }
-    EXPECT_EQ(WindowOpenedBy(IDD_MAIN, IDC_EXIT), nullptr);
-    EXPECT_EQ(WindowOpenedBy(IDD_DATA_DIRECTORY, IDC_CLOSE), nullptr);
+    EXPECT_EQ(WindowOpenedBy(EveryWindow(), IDD_MAIN, IDC_EXIT), nullptr);
+    EXPECT_EQ(WindowOpenedBy(EveryWindow(), IDD_DATA_DIRECTORY, IDC_CLOSE), nullptr);
 }
 
 // Exports and imports, and every other data-directory entry leading to the

@@ -243,7 +243,7 @@ TEST_F(ImportWindow, NotificationForNoListedRowOnlyEmptiesTheThunkList) {
     Open(pe, "imports_unlisted.dll");
     ASSERT_EQ(ListRowCount(Modules()), 1);
     for (int row : {-1, 2}) {
-        FillThunkList(dialog_, 0);
+        Notify(IDC_MODULE_LIST, LVN_ITEMCHANGED, 0, LVIS_SELECTED);  // fills row 0's thunks
         ASSERT_EQ(ListRowCount(Thunks()), 1);
         EXPECT_EQ(Notify(IDC_MODULE_LIST, LVN_ITEMCHANGED, row, LVIS_SELECTED), TRUE);
         EXPECT_EQ(ListRowCount(Thunks()), 0) << row;

@@ -23,13 +23,10 @@
 #include "views/main_window.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
+#include "image/pe_format.h"
 #include "res/resource.h"
+#include "support/open_dialog_stand_in_win32.h"
 #include "support/pe_builder.h"
-
-// The import-address-table slot through which this executable calls the
-// open-file dialog (MinGW names it so); the thousand-load run points it at
-// the stand-in.
-extern "C" decltype(&GetOpenFileNameW) __imp_GetOpenFileNameW;
 
 namespace {
 
@@ -224,30 +221,22 @@ DWORD HandleCount() {
 
 // ---- Driving the main window -----------------------------------------------------
 
-// The path the stand-in dialog chooses, and how often it was asked.
-std::wstring g_StandInPath;
-int g_StandInCalls = 0;
+// The real open-file dialog, and whether its last run chose a file. Routed
+// through the dialog alone, "打开文件" runs the real dialog and then hears it
+// cancelled, so nothing after the dialog runs: the dialog alone, as the
+// program calls it.
+OpenFileDialog g_RealOpenDialog = nullptr;
+int g_DialogAloneChose = 0;
 
-// Fills the request as the real dialog does when the user picks g_StandInPath.
-BOOL WINAPI StandInOpenDialog(LPOPENFILENAMEW request) {
-    ++g_StandInCalls;
-    if (g_StandInPath.size() + 1 > request->nMaxFile) return FALSE;
-    lstrcpyW(request->lpstrFile, g_StandInPath.c_str());
-    return TRUE;
-}
-
-// Points this executable's calls of the open-file dialog at `replacement`.
-void RouteOpenDialogTo(decltype(&GetOpenFileNameW) replacement) {
-    DWORD old = 0;
-    VirtualProtect(&__imp_GetOpenFileNameW, sizeof(void*), PAGE_READWRITE, &old);
-    __imp_GetOpenFileNameW = replacement;
-    VirtualProtect(&__imp_GetOpenFileNameW, sizeof(void*), old, &old);
+BOOL WINAPI DialogAlone(LPOPENFILENAMEW request) {
+    g_DialogAloneChose = g_RealOpenDialog(request) ? 1 : 0;
+    return FALSE;
 }
 
 class LoadSequence : public ::testing::Test {
   protected:
     void SetUp() override {
-        realOpenDialog_ = __imp_GetOpenFileNameW;
+        realOpenDialog_ = RoutedOpenDialog();
         CloseMappedImage(&g_Image);
         window = CreateDialogFor(IDD_MAIN, MainDlgProc);
         ASSERT_NE(window, nullptr);
@@ -293,12 +282,18 @@ class LoadSequence : public ::testing::Test {
         RouteOpenDialogTo(StandInOpenDialog);
     }
 
+    // The real dialog, with its choice withheld from the window.
+    void UseDialogAlone() {
+        g_RealOpenDialog = realOpenDialog_;
+        RouteOpenDialogTo(DialogAlone);
+    }
+
     bool Loaded() const { return g_Image.pBase != nullptr; }
 
     HWND window = nullptr;
 
   private:
-    decltype(&GetOpenFileNameW) realOpenDialog_ = nullptr;
+    OpenFileDialog realOpenDialog_ = nullptr;
 };
 
 using Messages = std::vector<std::wstring>;
@@ -394,7 +389,7 @@ struct Round {
 
 Round MakeRound(HANDLE* lock) {
     PeBuilder cut = SmallPe();
-    Resize(cut, cut.ntOffset + 2);
+    Resize(cut, cut.ntOffset + sizeof(pe::kNtSignature) - 2);  // "PE", not "\0\0"
     std::wstring locked = WriteValid("round_locked.exe");
     *lock = CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -444,7 +439,7 @@ TEST_F(LoadSequence, AThousandLoadsHoldNoMoreHandlesThanTheFirstRound) {
 }
 
 // Under Wine the open-file dialog itself keeps one handle more each time it
-// runs (ChooseFile alone shows it), so the loads are measured against as many
+// runs (the dialog alone shows it), so the loads are measured against as many
 // runs of the dialog alone: the rest of the load sequence may add none.
 TEST_F(LoadSequence, LoadsThroughTheRealOpenDialogKeepNoHandleBeyondWhatTheDialogKeeps) {
     HANDLE lock = INVALID_HANDLE_VALUE;
@@ -460,10 +455,11 @@ TEST_F(LoadSequence, LoadsThroughTheRealOpenDialogKeepNoHandleBeyondWhatTheDialo
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DWORD afterLoads = HandleCount();
+    UseDialogAlone();
     for (int i = 0; i < loads; ++i) {
-        int chosen = 0;
-        Answering(round.paths[0], [&] { chosen = ChooseFile(window); });
-        EXPECT_EQ(chosen, 1);
+        g_DialogAloneChose = 0;
+        Load(round.paths[0]);
+        EXPECT_EQ(g_DialogAloneChose, 1);
     }
     DWORD afterDialogAlone = HandleCount();
     long keptByLoads = static_cast<long>(afterLoads) - static_cast<long>(afterFirstRound);

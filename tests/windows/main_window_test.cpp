@@ -7,6 +7,7 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "views/main_window.h"
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
+#include "image/pe_format.h"
 #include "res/resource.h"
 #include "support/pe_builder.h"
 
@@ -58,34 +60,38 @@ bool Enabled(HWND window, int id) {
 
 // ---- The fixture whose every header field holds a different value -----------
 
+using FH = pe::IMAGE_FILE_HEADER;
+using OH = pe::IMAGE_OPTIONAL_HEADER32;
+
 struct KnownField {
     int controlId;
     bool inFileHeader;
-    int offset;
+    size_t offset;  // in its header
     int bits;
     uint32_t value;
     const wchar_t* text;  // what the window shows for it
 };
 
 const KnownField kKnownFields[] = {
-    {IDC_MACHINE, true, 0, 16, 0x014C, L"014C"},
-    {IDC_NUMBER_OF_SECTIONS, true, 2, 16, 0x0003, L"0003"},
-    {IDC_TIME_DATE_STAMP, true, 4, 32, 0x5F3A1B2C, L"5F3A1B2C"},
-    {IDC_POINTER_TO_SYMBOL_TABLE, true, 8, 32, 0x0000ABCD, L"0000ABCD"},
-    {IDC_NUMBER_OF_SYMBOLS, true, 12, 32, 0, L"00000000"},
-    {IDC_SIZE_OF_OPTIONAL_HEADER, true, 16, 16, 0x00E0, L"00E0"},
-    {IDC_CHARACTERISTICS, true, 18, 16, 0x210E, L"210E"},
-    {IDC_ENTRY_POINT, false, 16, 32, 0x00012A40, L"00012A40"},
-    {IDC_IMAGE_BASE, false, 28, 32, 0x10000000, L"10000000"},
-    {IDC_BASE_OF_CODE, false, 20, 32, 0x00001000, L"00001000"},
-    {IDC_BASE_OF_DATA, false, 24, 32, 0x0003F000, L"0003F000"},
-    {IDC_SIZE_OF_IMAGE, false, 56, 32, 0x00052000, L"00052000"},
-    {IDC_SIZE_OF_HEADERS, false, 60, 32, 0x00000400, L"00000400"},
-    {IDC_SECTION_ALIGNMENT, false, 32, 32, 0x00002000, L"00002000"},
-    {IDC_FILE_ALIGNMENT, false, 36, 32, 0x00000200, L"00000200"},
-    {IDC_SUBSYSTEM, false, 68, 16, 0x0002, L"00000002"},
-    {IDC_CHECKSUM, false, 64, 32, 0x0005E0F1, L"5E0F1"},
-    {IDC_DLL_CHARACTERISTICS, false, 70, 16, 0x0140, L"0140"},
+    {IDC_MACHINE, true, offsetof(FH, Machine), 16, 0x014C, L"014C"},
+    {IDC_NUMBER_OF_SECTIONS, true, offsetof(FH, NumberOfSections), 16, 0x0003, L"0003"},
+    {IDC_TIME_DATE_STAMP, true, offsetof(FH, TimeDateStamp), 32, 0x5F3A1B2C, L"5F3A1B2C"},
+    {IDC_POINTER_TO_SYMBOL_TABLE, true, offsetof(FH, PointerToSymbolTable), 32, 0x0000ABCD,
+     L"0000ABCD"},
+    {IDC_NUMBER_OF_SYMBOLS, true, offsetof(FH, NumberOfSymbols), 32, 0, L"00000000"},
+    {IDC_SIZE_OF_OPTIONAL_HEADER, true, offsetof(FH, SizeOfOptionalHeader), 16, 0x00E0, L"00E0"},
+    {IDC_CHARACTERISTICS, true, offsetof(FH, Characteristics), 16, 0x210E, L"210E"},
+    {IDC_ENTRY_POINT, false, offsetof(OH, AddressOfEntryPoint), 32, 0x00012A40, L"00012A40"},
+    {IDC_IMAGE_BASE, false, offsetof(OH, ImageBase), 32, 0x10000000, L"10000000"},
+    {IDC_BASE_OF_CODE, false, offsetof(OH, BaseOfCode), 32, 0x00001000, L"00001000"},
+    {IDC_BASE_OF_DATA, false, offsetof(OH, BaseOfData), 32, 0x0003F000, L"0003F000"},
+    {IDC_SIZE_OF_IMAGE, false, offsetof(OH, SizeOfImage), 32, 0x00052000, L"00052000"},
+    {IDC_SIZE_OF_HEADERS, false, offsetof(OH, SizeOfHeaders), 32, 0x00000400, L"00000400"},
+    {IDC_SECTION_ALIGNMENT, false, offsetof(OH, SectionAlignment), 32, 0x00002000, L"00002000"},
+    {IDC_FILE_ALIGNMENT, false, offsetof(OH, FileAlignment), 32, 0x00000200, L"00000200"},
+    {IDC_SUBSYSTEM, false, offsetof(OH, Subsystem), 16, 0x0002, L"00000002"},
+    {IDC_CHECKSUM, false, offsetof(OH, CheckSum), 32, 0x0005E0F1, L"5E0F1"},
+    {IDC_DLL_CHARACTERISTICS, false, offsetof(OH, DllCharacteristics), 16, 0x0140, L"0140"},
 };
 
 PeBuilder KnownPe() {
@@ -107,6 +113,10 @@ std::wstring WidePath(const std::string& path) {
 
 std::wstring WriteFixture(const PeBuilder& pe, const std::string& name) {
     return WidePath(WriteTempFile(pe, name));
+}
+
+std::wstring WriteFixtureBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
+    return WidePath(WriteTempBytes(bytes, name));
 }
 
 // Another process could now open the file for writing: nobody holds it.
@@ -376,7 +386,8 @@ TEST_P(MainWindowFailure, ShowsItsMessageOverTheOldFieldsThenEmptiesTheWindow) {
             break;
         case BadFile::TooShortForSignature: {
             PeBuilder pe = KnownPe();
-            Resize(pe, pe.ntOffset + 2);  // "MZ" and e_lfanew, but "PE" cut off
+            // "MZ" and e_lfanew, but "PE\0\0" cut off after its "PE"
+            Resize(pe, pe.ntOffset + sizeof(pe::kNtSignature) - 2);
             bad = WriteFixture(pe, "cut.exe");
             break;
         }
@@ -435,13 +446,14 @@ INSTANTIATE_TEST_SUITE_P(Files, MainWindowFailure, ::testing::ValuesIn(kFailures
 // The file-header values of a second file, each unlike KnownPe's, so that the
 // window shows whose value it holds.
 const KnownField kOtherFileHeader[] = {
-    {IDC_MACHINE, true, 0, 16, 0x01C4, L"01C4"},
-    {IDC_NUMBER_OF_SECTIONS, true, 2, 16, 0x0005, L"0005"},
-    {IDC_TIME_DATE_STAMP, true, 4, 32, 0x0BADF00D, L"0BADF00D"},
-    {IDC_POINTER_TO_SYMBOL_TABLE, true, 8, 32, 0x00001234, L"00001234"},
-    {IDC_NUMBER_OF_SYMBOLS, true, 12, 32, 0x00000021, L"00000021"},
-    {IDC_SIZE_OF_OPTIONAL_HEADER, true, 16, 16, 0x00F0, L"00F0"},
-    {IDC_CHARACTERISTICS, true, 18, 16, 0x2102, L"2102"},
+    {IDC_MACHINE, true, offsetof(FH, Machine), 16, 0x01C4, L"01C4"},
+    {IDC_NUMBER_OF_SECTIONS, true, offsetof(FH, NumberOfSections), 16, 0x0005, L"0005"},
+    {IDC_TIME_DATE_STAMP, true, offsetof(FH, TimeDateStamp), 32, 0x0BADF00D, L"0BADF00D"},
+    {IDC_POINTER_TO_SYMBOL_TABLE, true, offsetof(FH, PointerToSymbolTable), 32, 0x00001234,
+     L"00001234"},
+    {IDC_NUMBER_OF_SYMBOLS, true, offsetof(FH, NumberOfSymbols), 32, 0x00000021, L"00000021"},
+    {IDC_SIZE_OF_OPTIONAL_HEADER, true, offsetof(FH, SizeOfOptionalHeader), 16, 0x00F0, L"00F0"},
+    {IDC_CHARACTERISTICS, true, offsetof(FH, Characteristics), 16, 0x2102, L"2102"},
 };
 
 // KnownPe with the file-header values above, cut `keptAfterSignature` bytes
@@ -455,7 +467,7 @@ PeBuilder OtherPeCut(size_t keptAfterSignature) {
         else
             Put32(pe, at, field.value);
     }
-    Resize(pe, pe.ntOffset + 4 + keptAfterSignature);
+    Resize(pe, FileHeaderOffset(pe) + keptAfterSignature);
     return pe;
 }
 
@@ -606,27 +618,36 @@ const std::vector<std::wstring> kOptionalHeaderMissing = {L"无法获取PE选项
 INSTANTIATE_TEST_SUITE_P(
     Files, MainWindowMissingHeader,
     ::testing::Values(
-        MissingHeaderRow{"no_file_header", false, 19, kBothHeadersMissing, false},
-        MissingHeaderRow{"no_optional_header", false, 20 + 95, kOptionalHeaderMissing, true},
-        MissingHeaderRow{"good_file_then_cut_in_file_header", true, 10, kBothHeadersMissing, false},
-        MissingHeaderRow{"good_file_then_cut_in_optional_header", true, 20 + 40,
+        MissingHeaderRow{"no_file_header", false, sizeof(FH) - 1, kBothHeadersMissing, false},
+        MissingHeaderRow{"no_optional_header", false, sizeof(FH) + pe::kOptionalHeaderFixedPart - 1,
+                         kOptionalHeaderMissing, true},
+        MissingHeaderRow{"good_file_then_cut_in_file_header", true, sizeof(FH) / 2,
+                         kBothHeadersMissing, false},
+        MissingHeaderRow{"good_file_then_cut_in_optional_header", true,
+                         sizeof(FH) + offsetof(OH, MajorOperatingSystemVersion),
                          kOptionalHeaderMissing, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Both messages show over the fields as they were: neither header writes a
+// field of its own (its fields are emptied only after both messages).
 TEST_F(MainWindow, AMissingHeaderIsReportedAndWritesNoneOfItsFields) {
     PeBuilder pe = KnownPe();
-    Resize(pe, pe.ntOffset + 4 + 19);
-    LoadIntoGImage(pe, "cut_headers.exe");
+    Resize(pe, FileHeaderOffset(pe) + sizeof(FH) - 1);
+    std::wstring path = WriteFixture(pe, "cut_headers.exe");
     for (int id : kFieldIds) SetDlgItemTextW(window, id, L"KEEP");
-    SeenBox fileHeader = RunAnsweringMessageBox([&] { ShowFileHeader(window); });
-    SeenBox optionalHeader = RunAnsweringMessageBox([&] { ShowOptionalHeader(window); });
+    Seen seen = Load({path});
+    ASSERT_EQ(seen.messages.size(), 2u);
+    const SeenMessage& fileHeader = seen.messages[0];
+    const SeenMessage& optionalHeader = seen.messages[1];
     EXPECT_EQ(fileHeader.text, L"无法获取PE文件头!");
     EXPECT_EQ(optionalHeader.text, L"无法获取PE选项头!");
-    for (const SeenBox& box : {fileHeader, optionalHeader}) {
+    for (const SeenMessage& box : {fileHeader, optionalHeader}) {
         EXPECT_EQ(box.caption, L"消息");
         EXPECT_EQ(box.owner, window);
     }
-    for (int id : kFieldIds) EXPECT_EQ(ItemText(window, id), L"KEEP") << id;
+    // The fields while the last message showed, after both headers were shown.
+    for (size_t i = 0; i < std::size(kFieldIds); ++i)
+        EXPECT_EQ(optionalHeader.fieldsMeanwhile.at(i), L"KEEP") << kFieldIds[i];
 }
 
 // ---- Switching the window's state ---------------------------------------------
@@ -647,7 +668,10 @@ LRESULT CALLBACK RecordingButton(HWND control, UINT message, WPARAM wParam, LPAR
     return CallWindowProcW(g_ButtonProc, control, message, wParam, lParam);
 }
 
+// A failed load empties the window: the fields and buttons are switched in
+// this order, and nothing else of them is touched on the way.
 TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsThenDataDirectory) {
+    std::wstring notPe = WriteFixtureBytes({'M', 'Z', 'n', 'o'}, "emptying.bin");
     for (int id : kFieldIds) {
         WNDPROC old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             GetDlgItem(window, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingEdit)));
@@ -660,7 +684,7 @@ TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsTh
     }
     std::vector<int> events;
     g_Events = &events;
-    EnableImageControls(window, 0);
+    Load({notPe});
     g_Events = nullptr;
     std::vector<int> expected(std::begin(kFieldIds), std::end(kFieldIds));
     expected.push_back(IDC_SHOW_SECTIONS);
@@ -668,18 +692,27 @@ TEST_F(MainWindow, EmptyingGoesThroughOptionalThenFileHeaderFieldsThenSectionsTh
     EXPECT_EQ(events, expected);
 }
 
+// A PE image without headers enables both buttons before either message and
+// writes no field; two failed loads in a row leave the window empty and its
+// buttons disabled, and the path box as the load set it.
 TEST_F(MainWindow, EnablingLeavesTheTextsAndEmptyingTwiceStaysEmptyAndDisabled) {
+    PeBuilder headerless = KnownPe();
+    Resize(headerless, FileHeaderOffset(headerless) + sizeof(FH) - 1);
     for (int id : kFieldIds) SetDlgItemTextW(window, id, L"ABCD");
-    EnableImageControls(window, 7);
-    for (int id : kFieldIds) EXPECT_EQ(ItemText(window, id), L"ABCD");
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_SECTIONS));
-    EXPECT_TRUE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
-    EnableImageControls(window, 0);
-    EnableImageControls(window, 0);
+    Seen seen = Load({WriteFixture(headerless, "enabling.exe")});
+    ASSERT_FALSE(seen.messages.empty());
+    const SeenMessage& enabled = seen.messages[0];
+    for (const std::wstring& text : enabled.fieldsMeanwhile) EXPECT_EQ(text, L"ABCD");
+    EXPECT_TRUE(enabled.tableButtonsEnabledMeanwhile);
+
+    std::wstring notPe = WriteFixtureBytes({'M', 'Z', 'n', 'o'}, "emptying_twice.bin");
+    for (int id : kFieldIds) SetDlgItemTextW(window, id, L"ABCD");
+    Load({notPe});
+    Load({notPe});
     EXPECT_TRUE(AllEmpty(FieldTexts(window)));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_SECTIONS));
     EXPECT_FALSE(Enabled(window, IDC_SHOW_DATA_DIRECTORY));
-    EXPECT_EQ(ItemText(window, IDC_PATH), L"");
+    EXPECT_EQ(ItemText(window, IDC_PATH), notPe);
 }
 
 // ---- Keys and commands that do nothing ---------------------------------------

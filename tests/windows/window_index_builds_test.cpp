@@ -7,11 +7,11 @@
 
 #include "dialog_helpers.h"
 #include "image/mapped_image.h"
-#include "image/rva_translator.h"
 #include "res/resource.h"
+#include "support/product_seams.h"
+#include "support/every_window_win32.h"
 #include "support/hostile_fixtures.h"
 #include "support/row_lists.h"
-#include "views/every_window.h"
 #include "views/globals.h"
 #include "views/import_rows.h"
 #include "views/import_window.h"

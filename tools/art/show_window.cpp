@@ -1,8 +1,10 @@
 // marrowby_show_window.exe WINDOW FILE [SECONDS] [ROW]
 // Shows one window of the program on FILE for SECONDS (default 8) so that a
 // screenshot can be taken of the display, as for the pictures in docs/.
-// WINDOW is the name of a window that a button opens, as views/every_window.cpp
-// lists them: "sections", "data-directory", "exports", "imports" or "about".
+// WINDOW is the name of a window that a button opens, as the table of the
+// window that opens it names it (views/main_window.cpp,
+// views/data_directory_window.cpp; gathered by tests/support/every_window_win32.h):
+// "sections", "data-directory", "exports", "imports" or "about".
 // A window with a list for each row of another list (the import window's
 // thunks) shows the list of row ROW (default 0) of that other list.
 #include <windows.h>
@@ -13,7 +15,7 @@
 #include <string>
 
 #include "image/mapped_image.h"
-#include "views/every_window.h"
+#include "support/every_window_win32.h"
 #include "views/globals.h"
 
 namespace {

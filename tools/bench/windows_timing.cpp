@@ -1,7 +1,7 @@
 // marrowby_windows_timing.exe [--repeat N]
 // Times the real windows on the real templates with large synthetic files:
 // the main window's load, then every window that a button opens
-// (views/every_window.h) on each file that holds what it shows: its list
+// (tests/support/every_window_win32.h) on each file that holds what it shows: its list
 // filled from 65,535-row tables, and a list of each row of another list (the
 // import window's thunks) rebuilt for the last row. The windows run their own
 // procedures, so the rows and the list messages are the program's. Prints a
@@ -24,7 +24,8 @@
 #include "image/mapped_image.h"
 #include "image/pe_headers.h"
 #include "res/resource.h"
-#include "views/every_window.h"
+#include "support/every_window_win32.h"
+#include "support/open_dialog_stand_in_win32.h"
 #include "views/globals.h"
 #include "views/main_window.h"
 #include "views/wide_text.h"
@@ -185,17 +186,6 @@ bool LoadIntoGImage(const std::wstring& path) {
 
 // ---- Measurements ---------------------------------------------------------
 
-// What the "打开文件" command does once the open-file dialog has given a path.
-void LoadAsTheOpenCommandDoes(HWND main, const std::wstring& path) {
-    lstrcpynW(g_FilePath, path.c_str(), MAX_PATH);
-    SendDlgItemMessageW(main, IDC_PATH, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(g_FilePath));
-    CloseMappedImage(&g_Image);
-    if (!OpenMappedImage(g_FilePath, &g_Image) || !IsPeImage(ImageOf(g_Image))) return;
-    EnableImageControls(main, 1);
-    ShowFileHeader(main);
-    ShowOptionalHeader(main);
-}
-
 // Answers the open-file dialog of `thread` with `path` while it is up.
 std::thread AnswerOpenDialog(DWORD thread, const std::wstring& path, std::atomic<bool>* stop) {
     return std::thread([thread, path, stop] {
@@ -217,7 +207,9 @@ void TimeMainWindowLoad(const std::wstring& path, const char* label) {
     HWND main = CreateModeless(nullptr, IDD_MAIN, MainDlgProc);
     ShowAndPaint(main);
     double start = NowMs();
-    LoadAsTheOpenCommandDoes(main, path);
+    // The "打开文件" command with a stand-in for the dialog that gives the path
+    // at once: the rest of the command is the program's own.
+    PressOpenWithStandIn(main, path);
     double loaded = NowMs();
     RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     DrainMessages();
