@@ -1,5 +1,6 @@
 #include "image/data_directory.h"
 
+#include "image/pe_format.h"
 #include "image/pe_headers.h"
 
 const uint8_t* GetDirectoryData(const PeImage& image, uint16_t index) {
@@ -10,12 +11,14 @@ const uint8_t* GetDirectoryData(const PeImage& image, uint16_t index) {
     return PlaceOfRva(image, virtualAddress);
 }
 
+// The same places that MakePeImage found for the two tables (and recorded
+// its findings about): one entry read and one lookup in the index.
 const uint8_t* GetExportDirectory(const PeImage& image) {
-    return image.exports.directory;
+    return GetDirectoryData(image, pe::kDirectoryExport);
 }
 
 const uint8_t* GetImportDescriptors(const PeImage& image) {
-    return image.imports.descriptors;
+    return GetDirectoryData(image, pe::kDirectoryImport);
 }
 
 bool HasExportTable(const PeImage& image) {

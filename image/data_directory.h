@@ -12,9 +12,9 @@
 // header's first 96 bytes, whatever Magic and NumberOfRvaAndSizes say; its
 // Size plays no part.
 const uint8_t* GetDirectoryData(const PeImage& image, uint16_t index);
-// Entry 0: the IMAGE_EXPORT_DIRECTORY, or null (as the value found it).
+// Entry 0: the IMAGE_EXPORT_DIRECTORY, or null (image.exports.directory).
 const uint8_t* GetExportDirectory(const PeImage& image);
-// Entry 1: the first IMAGE_IMPORT_DESCRIPTOR, or null (as the value found it).
+// Entry 1: the first IMAGE_IMPORT_DESCRIPTOR, or null (image.imports.descriptors).
 const uint8_t* GetImportDescriptors(const PeImage& image);
 
 // Whether the export / import table can be shown at all: the data directory

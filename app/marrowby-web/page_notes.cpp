@@ -8,7 +8,8 @@ std::vector<PageNote> NotesOnFile(const PeImage& image) {
     // module rows, as the dump's walk finds them; the page shows one module's
     // thunks at a time, so no thunk-row limit applies.
     Findings walked;
-    ForEachImportModuleRow(image, [](const ImportModuleRow&) {}, &walked);
+    ForEachImportModuleRow(
+        image, [](const ImportModuleRow&) {}, &walked);
     std::vector<PageNote> notes;
     for (const DumpNote& note : FileNotes(image, walked))
         notes.push_back({NoteCode(note), NoteMessage(note), NoteDetail(note)});

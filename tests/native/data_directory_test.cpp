@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/pe_format.h"
+#include "support/hostile_fixtures.h"
 #include "support/pe_builder.h"
 
 namespace {
@@ -79,6 +80,18 @@ TEST(GetDirectoryData, VirtualAddressZeroIsNoTableEvenWhenASectionHoldsRvaZero) 
     EXPECT_EQ(GetDirectoryData(image, pe::kDirectoryImport), nullptr);
     EXPECT_FALSE(HasExportTable(image));
     EXPECT_FALSE(HasImportTable(image));
+}
+
+// The windows ask the data directory where the two tables lie, the rows and
+// the notes take the places the value found while it read the file: on every
+// fixture, damaged or not, the two must be the same places.
+TEST(GetDirectoryData, TheTwoTablesAreWhereTheValueFoundThem) {
+    for (const NamedFixture& fixture : SeedFixtures()) {
+        FileBytes bytes = fixture.build();
+        PeImage image = MakePeImage(ImageBytes{bytes.data(), bytes.size()});
+        EXPECT_EQ(GetExportDirectory(image), image.exports.directory) << fixture.name;
+        EXPECT_EQ(GetImportDescriptors(image), image.imports.descriptors) << fixture.name;
+    }
 }
 
 }  // namespace

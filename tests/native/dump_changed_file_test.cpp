@@ -78,8 +78,10 @@ struct InputCase {
 
 TEST(DumpStandardInput, EmptyOrNonPeInputFailsLikeAFile) {
     const InputCase cases[] = {
-        {"empty", "", true, kExitLoadFailed, "marrowby-dump: -: cannot load the file (empty file)\n"},
-        {"no standard input", "MZ", false, kExitLoadFailed, "marrowby-dump: -: cannot load the file\n"},
+        {"empty", "", true, kExitLoadFailed,
+         "marrowby-dump: -: cannot load the file (empty file)\n"},
+        {"no standard input", "MZ", false, kExitLoadFailed,
+         "marrowby-dump: -: cannot load the file\n"},
         {"text", "hello", true, kExitNotPe, "marrowby-dump: -: not a PE file\n"},
     };
     for (const InputCase& c : cases) {

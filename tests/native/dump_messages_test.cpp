@@ -91,7 +91,8 @@ TEST(DumpUsage, OptionValuesMayFollowAnEqualsSign) {
     // After "--" a word that looks like an option is a file's name.
     RunResult named = RunCommand({"--", "--bogus"});
     EXPECT_EQ(named.status, kExitLoadFailed);
-    EXPECT_EQ(named.err, "marrowby-dump: --bogus: cannot load the file (No such file or directory)\n");
+    EXPECT_EQ(named.err,
+              "marrowby-dump: --bogus: cannot load the file (No such file or directory)\n");
 }
 
 // The same message for a file alone and among others: only the order of

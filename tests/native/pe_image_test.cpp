@@ -64,10 +64,11 @@ TEST(PeImage, Pe32PlusMagicIsTold) {
         size_t cut;  // bytes left of the optional header; 0: all of it
         bool pe32Plus;
     };
-    const Case cases[] = {{pe::kPe32Magic, 0, false},
-                          {pe::kPe32PlusMagic, 0, true},
-                          {0x107, 0, false},
-                          {pe::kPe32PlusMagic, 95, false}};  // no optional header at all
+    const Case cases[] = {
+        {pe::kPe32Magic, 0, false},
+        {pe::kPe32PlusMagic, 0, true},
+        {0x107, 0, false},
+        {pe::kPe32PlusMagic, pe::kOptionalHeaderFixedPart - 1, false}};  // no optional header
     for (const Case& c : cases) {
         PeBuilder pe = MakePe();
         Put16(pe, OptionalHeaderOffset(pe), c.magic);

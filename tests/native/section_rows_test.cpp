@@ -104,7 +104,8 @@ TEST(SectionRows, DoubleByteNameBytesBecomeOneCharacterEach) {
 // A decoy header where a PE32 optional header would end the table's start.
 TEST(SectionRows, TableStartsAfterSizeOfOptionalHeaderBytes) {
     constexpr uint16_t kPe32Size = sizeof(pe::IMAGE_OPTIONAL_HEADER32);
-    const uint16_t sizes[] = {0, pe::kOptionalHeaderFixedPart, kPe32Size, 0xF0, 0x200};
+    const uint16_t sizes[] = {0, pe::kOptionalHeaderFixedPart, kPe32Size,
+                              sizeof(pe::IMAGE_OPTIONAL_HEADER64), 0x200};
     for (uint16_t size : sizes) {
         PeBuilder pe = MakePe();
         if (size != kPe32Size) PutText(pe, OptionalHeaderOffset(pe) + kPe32Size, "decoy");

@@ -6,9 +6,11 @@ the dump built after it. Every PE file of the machine (the differential
 checks' roots), and cuts of each at 300 bytes, 1 KiB and half its size, are
 dumped by both in the text form, --json and --jsonl; standard output,
 standard error and the exit status must be equal. Prints the counts and the
-first differences; exits 1 when any run differs.
+first differences; exits 1 when any run differs. With --stdout-only, for a
+change that rewords the messages on standard error, standard error is left
+out of the comparison (and the inputs whose messages differ are counted).
 
-    tools/check/same_dump.py --before OLD_DUMP --after NEW_DUMP [ROOT...]
+    tools/check/same_dump.py --before OLD_DUMP --after NEW_DUMP [--stdout-only] [ROOT...]
 """
 
 import argparse
@@ -57,19 +59,26 @@ def cuts_of(path, folder):
     return made
 
 
-def compare(before, after, path):
-    """The forms in which the two dumps of `path` differ."""
+def compare(before, after, path, stdout_only):
+    """The forms in which the two dumps of `path` differ, and whether their
+    standard error differs in any form."""
     differing = []
+    messages_differ = False
     for form in FORMS:
-        if run(before, form, path) != run(after, form, path):
+        status_a, out_a, err_a = run(before, form, path)
+        status_b, out_b, err_b = run(after, form, path)
+        messages_differ = messages_differ or err_a != err_b
+        if (status_a, out_a) != (status_b, out_b) or (not stdout_only and err_a != err_b):
             differing.append(" ".join(form) or "text")
-    return differing
+    return differing, messages_differ
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--before", required=True)
     parser.add_argument("--after", required=True)
+    parser.add_argument("--stdout-only", action="store_true",
+                        help="compare standard output and the status alone")
     parser.add_argument("roots", nargs="*")
     args = parser.parse_args()
     files = find_pe_files(args.roots or DEFAULT_ROOTS)
@@ -81,10 +90,14 @@ def main():
             jobs.append(path)
             jobs.extend(cuts_of(path, sub))
         with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-            results = list(pool.map(lambda p: (p, compare(args.before, args.after, p)), jobs))
-    bad = [(p, d) for p, d in results if d]
+            results = list(pool.map(
+                lambda p: (p, *compare(args.before, args.after, p, args.stdout_only)), jobs))
+    bad = [(p, d) for p, d, _ in results if d]
     print("%d PE files, %d runs of %d inputs (files and cuts) in %d forms: %d inputs differ"
           % (len(files), len(jobs) * len(FORMS), len(jobs), len(FORMS), len(bad)))
+    if args.stdout_only:
+        print("standard error left out: it differs for %d inputs"
+              % sum(1 for _, _, m in results if m))
     for path, forms in bad[:20]:
         print("differs: %s (%s)" % (path, ", ".join(forms)))
     return 1 if bad else 0
