@@ -45,7 +45,7 @@ INT_PTR OnCommand(HWND window, WORD id) {
         SendMessageW(window, WM_CLOSE, 0, 0);
         return TRUE;
     }
-    const WindowDialog* table = WindowOpenedBy(WindowsDataDirectoryOpens(), IDD_DATA_DIRECTORY, id);
+    const WindowDialog* table = WindowOpenedBy(kTableWindows, IDD_DATA_DIRECTORY, id);
     if (table == nullptr) return FALSE;
     OpenTableWindow(window, *table);
     return TRUE;
@@ -53,6 +53,8 @@ INT_PTR OnCommand(HWND window, WORD id) {
 
 }  // namespace
 
+// The tests' list of every window gathers this table (declared for them in
+// tests/support/product_seams.h).
 std::span<const WindowDialog> WindowsDataDirectoryOpens() {
     return kTableWindows;
 }

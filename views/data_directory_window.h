@@ -5,12 +5,4 @@
 
 #include <windows.h>
 
-#include <span>
-
-#include "views/window_services.h"
-
 INT_PTR CALLBACK DataDirDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The windows its table buttons open ("导出符号表", "导入符号表"), each by the
-// button its description names.
-std::span<const WindowDialog> WindowsDataDirectoryOpens();

@@ -149,7 +149,7 @@ INT_PTR OnCommand(HWND window, WORD command) {
         case IDC_OPEN:
             return LoadChosenFile(window);
     }
-    const WindowDialog* opened = WindowOpenedBy(WindowsMainOpens(), IDD_MAIN, command);
+    const WindowDialog* opened = WindowOpenedBy(kOpenedWindows, IDD_MAIN, command);
     if (opened == nullptr) return FALSE;
     OpenModalWindow(window, opened->description->templateId, opened->proc);
     return TRUE;
@@ -157,6 +157,8 @@ INT_PTR OnCommand(HWND window, WORD command) {
 
 }  // namespace
 
+// The tests' list of every window gathers this table (declared for them in
+// tests/support/product_seams.h).
 std::span<const WindowDialog> WindowsMainOpens() {
     return kOpenedWindows;
 }

@@ -4,12 +4,4 @@
 
 #include <windows.h>
 
-#include <span>
-
-#include "views/window_services.h"
-
 INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The windows its buttons open ("段表", "数据目录", "关于..."), each by the
-// button its description names.
-std::span<const WindowDialog> WindowsMainOpens();

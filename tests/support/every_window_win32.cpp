@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "views/data_directory_window.h"
+#include "support/product_seams.h"
 #include "views/main_rows.h"
 #include "views/main_window.h"
 
