@@ -27,13 +27,13 @@ const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& tab
                    sizeof(pe::IMAGE_SECTION_HEADER));
 }
 
+namespace {
+
 SectionRange ReadSectionRange(const ImageBytes& image, const SectionTable& table, uint32_t index) {
     pe::IMAGE_SECTION_HEADER header{};
     ReadEntry(image, table.first, index, &header);
     return {header.VirtualAddress, header.SizeOfRawData, header.PointerToRawData};
 }
-
-namespace {
 
 // The first section whose raw data runs past the end of the file, named in
 // its finding. Only a damaged file comes here.

@@ -24,13 +24,12 @@ SectionTable GetSectionTable(const ImageBytes& image, const uint8_t* fileHeader,
 const uint8_t* GetSectionHeader(const ImageBytes& image, const SectionTable& table, uint32_t index);
 
 // The three fields that place a section, widened so that sums cannot overflow;
-// all 0 when header `index` does not lie wholly in the file.
+// all 0 for a header that does not lie wholly in the file.
 struct SectionRange {
     uint64_t virtualAddress;
     uint64_t sizeOfRawData;
     uint64_t pointerToRawData;
 };
-SectionRange ReadSectionRange(const ImageBytes& image, const SectionTable& table, uint32_t index);
 
 // Every header's range, in table order, each header read once. Sections whose
 // raw data runs past the end of the file are recorded in `findings` (one

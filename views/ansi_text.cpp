@@ -2,6 +2,13 @@
 
 namespace {
 
+// How many bytes of a name need reading to show it in a field of fieldUnits:
+// a character takes at most 4 bytes, so this many bytes always give more
+// units than the field holds, and reading further cannot change the text.
+constexpr size_t NameScanLimit(size_t fieldUnits) {
+    return 4 * fieldUnits + 8;
+}
+
 void FitInPlace(std::u16string& text, size_t fieldUnits) {
     if (text.size() <= fieldUnits - 1) return;
     size_t keep = fieldUnits - 2;

@@ -57,13 +57,6 @@ void UseEnvironmentCharsetWhenNeeded();
 // splitting a character.
 std::u16string FitNameToField(std::u16string text, size_t fieldUnits);
 
-// How many bytes of a name need reading to show it in a field of fieldUnits:
-// a character takes at most 4 bytes, so this many bytes always give more
-// units than the field holds, and reading further cannot change the text.
-constexpr size_t NameScanLimit(size_t fieldUnits) {
-    return 4 * fieldUnits + 8;
-}
-
 // The name at `at` (read up to its zero byte or the end of the file) as its
 // field shows it, or "-" when `at` is not a place inside the file.
 std::u16string NameText(const ImageBytes& image, const uint8_t* at, size_t fieldUnits);

@@ -32,16 +32,7 @@ void FillImportList(HWND window, const PeImage& image) {
     FillList(window, image, ModuleList());
 }
 
-void OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) != IDC_MODULE_LIST) return;
-    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code != LVN_ITEMCHANGED) return;
-    const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-    if (change->uNewState != 0) FillThunkList(window, change->iItem);
-}
-
-}  // namespace
-
+// Empties the thunk list and fills it with the thunks of module row `row`.
 void FillThunkList(HWND window, int row) {
     HWND list = GetDlgItem(window, IDC_THUNK_LIST);
     SetFullRowSelect(list);
@@ -53,6 +44,16 @@ void FillThunkList(HWND window, int row) {
     if (row < 0 || row >= moduleRows) return;
     FillSubList(window, ImageOfWindow(window), ThunkList(), static_cast<size_t>(row));
 }
+
+void OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != IDC_MODULE_LIST) return;
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->code != LVN_ITEMCHANGED) return;
+    const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+    if (change->uNewState != 0) FillThunkList(window, change->iItem);
+}
+
+}  // namespace
 
 INT_PTR CALLBACK ImportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -6,6 +6,3 @@
 #include <windows.h>
 
 INT_PTR CALLBACK ImportDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Empties the thunk list and fills it with the thunks of module row `row`.
-void FillThunkList(HWND window, int row);

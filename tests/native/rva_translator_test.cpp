@@ -20,8 +20,7 @@ size_t OffsetOf(const PeBuilder& pe, const uint8_t* at) {
 // the RVA, and its place only when it lies inside the file.
 const uint8_t* FirstMatchScan(const ImageBytes& image, uint32_t rva) {
     SectionTable table = SectionTableOf(image);
-    for (uint32_t i = 0; i < table.count; ++i) {
-        SectionRange range = ReadSectionRange(image, table, i);
+    for (const SectionRange& range : ReadSectionRanges(image, table)) {
         if (rva >= range.virtualAddress && rva < range.virtualAddress + range.sizeOfRawData)
             return PlaceAtFileOffset(image, range.pointerToRawData + (rva - range.virtualAddress),
                                      0);

@@ -39,8 +39,8 @@ TEST(SectionTable, HoldsTheDeclaredHeadersThatLieWhollyInTheFile) {
     }
     SetNumberOfSections(pe, 2);
     SectionTable table = SectionTableOf(ImageOf(pe));
-    EXPECT_EQ(ReadSectionRange(ImageOf(pe), table, 1).virtualAddress, 0x2000u);
-    EXPECT_EQ(ReadSectionRange(ImageOf(pe), table, 1).pointerToRawData, 0x600u);
+    EXPECT_EQ(ReadSectionRanges(ImageOf(pe), table).at(1).virtualAddress, 0x2000u);
+    EXPECT_EQ(ReadSectionRanges(ImageOf(pe), table).at(1).pointerToRawData, 0x600u);
 }
 
 }  // namespace

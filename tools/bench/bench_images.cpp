@@ -93,8 +93,7 @@ void CompleteHeadersForOtherTools(PeBuilder& pe) {
     SectionTable table = GetSectionTable(image, GetFileHeader(image));
     uint64_t imageEnd = 0x1000;
     uint64_t firstData = pe.bytes.size();
-    for (uint32_t i = 0; i < table.count; ++i) {
-        SectionRange range = ReadSectionRange(image, table, i);
+    for (const SectionRange& range : ReadSectionRanges(image, table)) {
         imageEnd = std::max(imageEnd, range.virtualAddress + range.sizeOfRawData);
         if (range.pointerToRawData != 0) firstData = std::min(firstData, range.pointerToRawData);
     }

@@ -178,8 +178,7 @@ size_t TranslateEverySection(const ImageBytes& image) {
     SectionTable table = GetSectionTable(image, GetFileHeader(image));
     RvaTranslator translator = BuildRvaTranslator(image, table);
     size_t found = 0;
-    for (uint32_t i = 0; i < table.count; ++i) {
-        SectionRange range = ReadSectionRange(image, table, i);
+    for (const SectionRange& range : ReadSectionRanges(image, table)) {
         if (TranslateRva(translator, static_cast<uint32_t>(range.virtualAddress)) != nullptr)
             ++found;
     }
